@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs a command with the Wine prefix of a build tree and a display: the user's display when
+# ZORVEL_USE_DISPLAY=1 and one is set, otherwise a fresh Xvfb. Stops every Wine process of the
+# prefix and the Xvfb it started when the command ends.
+# Usage: wine-session.sh BUILD_DIR COMMAND [ARGS...]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shift
+
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=""
+
+cleanup() {
+    wineserver -k >/dev/null 2>&1 || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" >/dev/null 2>&1 || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+if [ "${ZORVEL_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+    echo "Using display $DISPLAY"
+else
+    n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$n"
+fi
+export ZORVEL_XDISPLAY="$DISPLAY"
+
+if [ ! -f "$WINEPREFIX/.zorvel-ready" ]; then
+    echo "Creating the Wine prefix $WINEPREFIX"
+    wine wineboot -i >/dev/null 2>&1
+    # Without a window manager every hide of a top-level window otherwise stalls for 2 s.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.zorvel-ready"
+fi
+
+# A warm server lets each test program start in a fraction of a second. Wine's own background
+# processes start here, with their output away from the command's: otherwise they would hold the
+# command's output pipe open (ctest would wait for them until its time-out).
+wineserver -p
+wine wineboot </dev/null >/dev/null 2>&1
+"$@"

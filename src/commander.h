@@ -1,0 +1,61 @@
+// The file manager's selection: reading its focused list, file groups by extension,
+// choosing each group's editor and launching the editors.
+#pragma once
+#include <windows.h>
+#include "utility.h"
+
+class CMenuEx;
+
+class CFileNode
+{
+public:
+    WCHAR m_sFile[PATH_CCH];     // relative to the group's directory (or a full path)
+    CFileNode* m_pNext;          // owned
+
+    explicit CFileNode(const WCHAR* pszFile);
+    ~CFileNode();
+};
+
+class CFileGroup
+{
+public:
+    CFileGroup* m_pNext;         // owned
+    CFileNode* m_pFiles;         // owned; null after MergeSameEditor moved them away
+    const WCHAR* m_pszDir;       // the commander's m_sDir
+    const WCHAR* m_sExtension;   // points into the first file's name, without the dot
+    SHORT m_nShellOpen;          // not 0: open each file with its system association
+    SHORT m_nMode;               // 0 each file separately, else all files in one command line
+    WCHAR m_sEditor[PATH_CCH];
+    WCHAR m_sParam[PATH_CCH];
+
+    CFileGroup(const WCHAR* pszDir, const WCHAR* pszFile);
+    ~CFileGroup();
+    void AppendFile(const WCHAR* pszFile);
+    int FindEditor();
+    int ChooseEditor(CMenuEx* pEditorMenu);
+    HANDLE Execute();
+};
+
+class CCommander
+{
+public:
+    CFileGroup* m_pFirstGroup;   // owned
+    WCHAR m_sDir[PATH_CCH];
+    POINT m_ptMenu;
+    HWND m_hListBox;
+    int m_nAutoSelected;
+
+    explicit CCommander(const WCHAR* pszDir);
+    ~CCommander();
+
+    static HWND GetFocusedListBox();
+    int ReadSelection(const WCHAR* pszFile);
+    static WCHAR* FetchFileName(WCHAR* pszText, LONG_PTR nStyle);
+    void AddFile(WCHAR* pszFile);
+    int MergeSameEditor(CFileGroup* pGroup);
+    void DumpGroups();
+    int Dispatch(bool bForeground);
+    int RunBackground();
+    int RunForeground();
+    HANDLE ExecuteAll();
+};

@@ -1,0 +1,84 @@
+// The editor record, the configuration interface and its INI store "Zorvel.ini".
+#pragma once
+#include <windows.h>
+#include "utility.h"
+
+// One editor. m_bDefault and m_nMode form one 32-bit word (low and high half).
+class CEditorItem
+{
+public:
+    SHORT m_bDefault;
+    SHORT m_nMode;                   // 0 each file separately, 1 all files as one list
+    WCHAR m_sName[NAME_CCH];
+    WCHAR m_sPath[PATH_CCH];
+    WCHAR m_sParam[PATH_CCH];
+    WCHAR m_sExtensions[EXTS_CCH];   // INI key "Type"
+
+    CEditorItem() { Clear(); }
+    void Clear();
+};
+
+// Editor-list store. Index 0 is the default editor's slot and may be empty.
+// Text getters give pointers into m_Item, valid until the next operation on the store.
+class CConfig
+{
+public:
+    CEditorItem m_Item;
+
+    CConfig() {}
+    virtual ~CConfig() {}
+    virtual WCHAR* GetName(int nIndex) = 0;
+    virtual WCHAR* GetPath(int nIndex) = 0;
+    virtual WCHAR* GetParam(int nIndex) = 0;
+    virtual int GetMode(int nIndex) = 0;
+    virtual WCHAR* GetExtensions(int nIndex) = 0;
+    virtual int GetCount() = 0;
+    virtual int GetItem(int nIndex, CEditorItem* pItem) = 0;
+    virtual int SetItem(int nIndex, const CEditorItem* pItem) = 0;
+    virtual int AddItem(const CEditorItem* pItem) = 0;
+    virtual int InsertItem(int nIndex, const CEditorItem* pItem) = 0;
+    virtual int RemoveItem(int nIndex) = 0;
+
+    // Setters of the current record; texts are cut to their field.
+    WCHAR* SetName(const WCHAR* pszName);
+    WCHAR* SetPath(const WCHAR* pszPath);
+    WCHAR* SetParam(const WCHAR* pszParam);
+    int SetMode(int nMode);
+    WCHAR* SetExtensions(const WCHAR* pszExtensions);
+};
+
+// Full path of Zorvel.ini; set from the executable's folder by the first CIniConfig while empty.
+extern WCHAR g_szIniPath[PATH_CCH];
+
+// The lasting store: every operation goes straight to the INI file, nothing is cached.
+class CIniConfig : public CConfig
+{
+public:
+    CIniConfig();
+    ~CIniConfig() override {}
+
+    WCHAR* GetName(int nIndex) override;
+    WCHAR* GetPath(int nIndex) override;
+    WCHAR* GetParam(int nIndex) override;
+    int GetMode(int nIndex) override;
+    WCHAR* GetExtensions(int nIndex) override;
+    int GetCount() override;
+    int GetItem(int nIndex, CEditorItem* pItem) override;
+    int SetItem(int nIndex, const CEditorItem* pItem) override;
+    int AddItem(const CEditorItem* pItem) override;
+    int InsertItem(int nIndex, const CEditorItem* pItem) override;
+    int RemoveItem(int nIndex) override;
+
+    int WriteSection(int nSection, const CEditorItem* pItem);
+    int SetCount(int nCount);
+    int MoveItem(int nFrom, int nTo);
+    WCHAR* AssociateExtension(int nIndex, const WCHAR* pszExt);
+    WCHAR* DissociateExtension(int nIndex, const WCHAR* pszExt);
+    // Index of the best editor (1 and up) for the extension; 0 when none matched.
+    int FindBestEditor(const WCHAR* pszExt);
+
+    int GetInt(const WCHAR* pszKey, const WCHAR* pszSection, int nDefault);
+    WCHAR* GetString(const WCHAR* pszKey, const WCHAR* pszSection, const WCHAR* pszDefault);
+    int WriteInt(int nValue, const WCHAR* pszKey, const WCHAR* pszSection);
+    int WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WCHAR* pszSection);
+};

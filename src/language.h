@@ -1,0 +1,15 @@
+// The table of user-visible texts (string ids 0 to 88) and the language files that replace them.
+#pragma once
+#include <windows.h>
+
+#define LANG_STRING_COUNT 89
+
+extern const WCHAR* g_pszLangText[LANG_STRING_COUNT];
+extern bool g_bLangLoaded;
+
+// The current text of a string id; the first call loads the language named by "Language".
+const WCHAR* GetLangString(int nId);
+// Loads "<exe dir>\language\<name>.lng" over the table; 1 when the file was read.
+int LoadLanguage(const WCHAR* pszLanguage);
+WCHAR* UnescapeText(WCHAR* pszText);
+WCHAR DecodeEscape(WCHAR c);

@@ -1,0 +1,82 @@
+// The selection menu's logic: building the main menu for a file group, mapping menu
+// positions to editor indexes, its commands and child menu, keyboard and tooltips.
+#pragma once
+#include <windows.h>
+
+class CIniConfig;
+class CFileGroup;
+class CMenuItem;
+
+#define FLAG_SHOW_AGAIN      1
+#define FLAG_RETURN_SELECTED 2
+
+// Command ids of the main menu and the child menu.
+#define ID_OTHER_PROGRAM 10
+#define ID_SETTINGS      11
+#define ID_ABOUT         12
+#define ID_TITLE         99
+#define ID_EDITOR_BASE   100
+#define ID_CHILD_ASSOCIATE_OPEN 20
+#define ID_CHILD_ONLY_OPEN      21
+#define ID_CHILD_SET_DEFAULT    22
+#define ID_CHILD_DISSOCIATE     23
+#define ID_CHILD_REMOVE         24
+#define ID_CHILD_MODIFY         25
+
+class CMenuBase
+{
+public:
+    HWND m_hMenuWnd;          // the open popup-menu window ("#32768")
+    HMENU m_hMainMenu;
+    CIniConfig* m_pConfig;    // owned
+    HWND m_hHostWnd;
+    HMENU m_hChildMenu;
+    int m_nSelIndex;          // position of the right-clicked editor item
+    const WCHAR* m_pszExtension;
+    int m_nFlags;             // FLAG_SHOW_AGAIN, FLAG_RETURN_SELECTED
+    CFileGroup* m_pGroup;
+    int m_nTipItem;
+    int m_nTipState;          // -1 off, 0 hidden, 1 showing
+    POINT m_ptMenu;
+
+    CMenuBase(HWND hHostWnd, int x, int y);
+    ~CMenuBase();
+
+    // Building and structure.
+    int LoadMainMenu();
+    int UpdateMainMenu();
+    int GetMenuTitle(CFileGroup* pgroup, WCHAR* title, int* pbEnable);
+    int AddEditorItem(int nIndex);
+    int AppendMenuItem(UINT nId, CMenuItem* pMenuItem);
+    bool IsSeparator(int nIndex);
+    CMenuItem* GetItemAt(int nIndex);
+    int SetItemAt(int nIndex, CMenuItem* pMenuItem);
+    int GetEditorIndex(int nPosition);
+    int GetMenuIndex(int nIndex);
+    int UpdateItemIds(int nPosition);
+    int MoveMenuItem(int nFrom, int nTo);
+    int RemoveEditorItem(int nPosition);
+
+    // Commands.
+    int ShowMainMenu(CFileGroup* pgroup);
+    int OnMainCommand(int nId);
+    int LoadChildMenu();
+    int ShowChildMenu();
+    int OnChildCommand(int nId);
+    int SetOnlyOpen(int nPosition);
+    int AssociateAndOpen(int nPosition);
+    int SetDefaultEditor(int nPosition);
+    int DissociateEditor(int nPosition);
+    int ChooseOtherProgram();
+    int OpenSettings();
+    int ModifyEditor();
+    int ShowAbout();
+    int OnMenuRButtonUp(int nPosition, HMENU hMenu);
+
+    // Keyboard and tooltips.
+    LRESULT OnMenuChar(WCHAR ch);
+    int OnMenuSelect(int nId);
+    int ShowTooltip();
+    int HideTooltip();
+    int GetTipInfo(int nId, RECT* pRect, const WCHAR** ppszText);
+};

@@ -1,0 +1,65 @@
+// The selection-menu object (menu logic plus OLE drop target) and its owner-drawn item records.
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+#include "config.h"
+#include "menubase.h"
+
+// Item data of every owner-drawn item: an editor record plus what drawing needs.
+class CMenuItem : public CEditorItem
+{
+public:
+    HICON m_hIcon;
+    WCHAR m_sFullPath[PATH_CCH];
+    int m_bEnable;
+    int m_nMatch;
+    int m_bTitle;
+
+    CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension);
+    CMenuItem(const WCHAR* pszName, HICON hIcon, int bEnable, int nMatch, int bTitle);
+    ~CMenuItem();
+    int SetTitle(const WCHAR* pszTitle, int bEnable);
+    int UpdateMatch(const WCHAR* pszExtension);
+
+private:
+    bool m_bOwnIcon;   // extracted for this record; stock icons are shared
+};
+
+void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS);
+void OnDrawItem(DRAWITEMSTRUCT* lpDIS);
+void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected);
+void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, bool bSelected, bool bDisabled);
+void DrawGrayIcon(HDC hDestDC, HDC hSrcDC, int x, int y, int nWidth, int nHeight, COLORREF crBackground);
+void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, bool bSelected,
+                  bool bDisabled, bool bTitle);
+
+class CMenuEx : public IDropTarget, public CMenuBase
+{
+public:
+    LONG m_nRefCount;
+    BOOL m_bAcceptData;
+    int m_nDragIndex;
+    int m_nDropIndex;
+    HDC m_hMemDC;
+    HBITMAP m_hMemBitmap;
+    int m_nMenuTop;
+    int m_nMenuHeight;
+    int m_nMenuWidth;
+    int m_nSepHeight;
+
+    CMenuEx(HWND hHostWnd, int x, int y);
+    virtual ~CMenuEx();
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+    // IDropTarget
+    STDMETHODIMP DragEnter(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
+    STDMETHODIMP DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
+    STDMETHODIMP DragLeave() override;
+    STDMETHODIMP Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
+
+    int OnInitMenuPopup();
+    int OnMenuDrag(int nPosition);
+};

@@ -1,0 +1,115 @@
+// Shared helpers: safe text buffers, assertions, diagnostics log and message boxes,
+// extension-list matching and editing, path and program utilities.
+#include "utility.h"
+#include <stdio.h>
+#include <stdlib.h>
+#include <share.h>
+#include <wchar.h>
+
+WCHAR g_szLogPath[PATH_CCH] = L"C:\\Zorvel.log";
+
+// The log's error box is shown once per process: where the log cannot be written (a user may not
+// create files in C:\ on current Windows), one box per log text would make Zorvel unusable.
+static bool s_bLogErrorShown = false;
+
+int SafeCopy(WCHAR* pszDest, size_t cchDest, const WCHAR* pszSrc)
+{
+    if (pszDest == NULL || cchDest == 0)
+        return 0;
+    size_t n = 0;
+    if (pszSrc != NULL)
+    {
+        while (n + 1 < cchDest && pszSrc[n] != 0)
+        {
+            pszDest[n] = pszSrc[n];
+            n++;
+        }
+    }
+    pszDest[n] = 0;
+    return (int)n;
+}
+
+int SafeFormatV(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat, va_list args)
+{
+    if (pszDest == NULL || cchDest == 0)
+        return 0;
+    pszDest[0] = 0;
+    if (pszFormat == NULL)
+        return 0;
+    // msvcrt's _vsnwprintf does not terminate a cut text: reserve the last unit ourselves.
+    _vsnwprintf(pszDest, cchDest - 1, pszFormat, args);
+    pszDest[cchDest - 1] = 0;
+    return (int)wcslen(pszDest);
+}
+
+int SafeFormat(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    int n = SafeFormatV(pszDest, cchDest, pszFormat, args);
+    va_end(args);
+    return n;
+}
+
+void AssertFailed(const char* pszExpr, const char* pszFile, int nLine)
+{
+    DebugLog(L"ASSERT [%S] failed at %S:%d\n", pszExpr, pszFile, nLine);
+}
+
+// Writes the text in the code page of the runtime's current locale, as a text stream does
+// (line feeds become CR LF); at the first character that the code page cannot hold, the rest
+// of the text is dropped.
+static void WriteLogText(FILE* pFile, const WCHAR* pszText)
+{
+    char sBytes[LOG_CCH];
+    size_t nBytes = 0;
+    for (const WCHAR* p = pszText; *p != 0; p++)
+    {
+        char sChar[MB_LEN_MAX];
+        int n = wctomb(sChar, *p);
+        if (n <= 0)
+            break;
+        if (nBytes + (size_t)n > sizeof(sBytes))
+        {
+            fwrite(sBytes, 1, nBytes, pFile);
+            nBytes = 0;
+        }
+        memcpy(sBytes + nBytes, sChar, (size_t)n);
+        nBytes += (size_t)n;
+    }
+    fwrite(sBytes, 1, nBytes, pFile);
+}
+
+void DebugLog(const WCHAR* pszFormat, ...)
+{
+    WCHAR sText[LOG_CCH];
+    va_list args;
+    va_start(args, pszFormat);
+    SafeFormatV(sText, LOG_CCH, pszFormat, args);
+    va_end(args);
+
+    FILE* pFile = _wfsopen(g_szLogPath, L"a+", _SH_DENYNO);
+    if (pFile == NULL)
+    {
+        if (!s_bLogErrorShown)
+        {
+            s_bLogErrorShown = true;
+            MsgBox(NULL, MB_OK, L"ERROR Cannot open log file\n");
+        }
+        return;
+    }
+    WriteLogText(pFile, sText);
+    fclose(pFile);
+}
+
+int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...)
+{
+    WCHAR sText[LOG_CCH];
+    va_list args;
+    va_start(args, pszFormat);
+    SafeFormatV(sText, LOG_CCH, pszFormat, args);
+    va_end(args);
+    return MessageBoxW(hOwner, sText, L"Zorvel", uType);
+}
+
+// ---- Extension lists and path utilities ----

@@ -1,0 +1,50 @@
+// Shared helpers: safe text buffers, assertions, diagnostics log and message boxes,
+// extension-list matching and editing, path and program utilities.
+#pragma once
+#include <windows.h>
+#include <stdarg.h>
+#include <stddef.h>
+
+// Match flags of MatchExtList.
+#define MATCH_EXACT 1
+#define MATCH_QMARK 2
+#define MATCH_STAR  4
+
+// Capacities of the fixed text buffers, terminator included.
+#define PATH_CCH   260
+#define NAME_CCH   128
+#define EXTS_CCH   512
+#define LOG_CCH    4096
+
+// Always-terminated copy and format: the result is cut to the buffer, never overflows.
+// Both give the number of characters written (without the terminator).
+int SafeCopy(WCHAR* pszDest, size_t cchDest, const WCHAR* pszSrc);
+int SafeFormat(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat, ...);
+int SafeFormatV(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat, va_list args);
+
+// Preconditions name the failed expression in the log. Release builds keep evaluating the
+// condition and report it, so callers can bail out instead of dereferencing null.
+void AssertFailed(const char* pszExpr, const char* pszFile, int nLine);
+#define ZASSERT(expr) ((expr) ? true : (AssertFailed(#expr, __FILE__, __LINE__), false))
+
+// Diagnostics log "C:\Zorvel.log" and message boxes titled "Zorvel". Formats have Microsoft
+// semantics ("%s" takes a wide string); the formatted text is cut at 4095 characters.
+void DebugLog(const WCHAR* pszFormat, ...);
+int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...);
+// Where the log goes; tests point it elsewhere.
+extern WCHAR g_szLogPath[PATH_CCH];
+
+// Extension lists: "txt,log," with the wildcards '*' and '?'.
+int MatchExtList(const WCHAR* pszList, const WCHAR* pszExt);
+// Both edit a list buffer of EXTS_CCH units in place and give it.
+WCHAR* AddToExtList(WCHAR* pszList, const WCHAR* pszExt);
+WCHAR* RemoveFromExtList(WCHAR* pszList, const WCHAR* pszExt);
+
+// Paths. Both give a pointer into the given text.
+const WCHAR* GetExtension(const WCHAR* pszPath);
+const WCHAR* GetFileNamePart(const WCHAR* pszPath);
+// Open-file dialog for a program; not 0 when the user chose one (full path in pszFile).
+int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize);
+// Expands environment variables and searches the path; the length found, 0 when not found.
+// pszFullPath holds PATH_CCH units.
+int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath);

@@ -1,0 +1,291 @@
+// Process entry, command-line classification, run-mode decision and the hidden host window.
+#include "zorvel.h"
+#include "commander.h"
+#include "config.h"
+#include "language.h"
+#include "menuex.h"
+#include "utility.h"
+#include <wchar.h>
+
+HINSTANCE g_hInst = NULL;
+HANDLE g_hMutex = NULL;
+HWND g_hHostWnd = NULL;
+CMenuEx* g_pMenu = NULL;
+
+// The relative form keeps the file name apart from the directory buffer.
+static WCHAR s_sRelativeFile[PATH_CCH];
+
+int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
+{
+    WCHAR* pCmdLine = ppCmdLine ? *ppCmdLine : NULL;
+    if (!ZASSERT(pCmdLine != 0) || !ZASSERT(sPath != 0) || !ZASSERT(ppFile != 0))
+        return CMD_TYPE_INVALID;
+    sPath[0] = 0;
+    *ppFile = NULL;
+
+    DebugLog(L"pCmdLine1 [%s]\n", pCmdLine);
+    if (pCmdLine[0] == L'"')
+    {
+        pCmdLine++;
+        *ppCmdLine = pCmdLine;
+        WCHAR* pQuote = wcschr(pCmdLine, L'"');
+        if (pQuote == NULL)
+            return CMD_TYPE_INVALID;
+        *pQuote = 0;   // whatever follows the closing quote is ignored
+    }
+    DebugLog(L"pCmdLine2 [%s]\n", pCmdLine);
+
+    if (pCmdLine[0] != 0 && pCmdLine[1] == L':')
+    {
+        WCHAR* pSlash = wcsrchr(pCmdLine, L'\\');
+        if (pSlash == NULL)
+            return CMD_TYPE_INVALID;   // "D:name" has no directory
+        *pSlash = 0;
+        WCHAR* pFile = pSlash + 1;
+        *ppFile = pFile;
+        DebugLog(L"pFile=%s\n", pFile);
+        DebugLog(L"sdir [%s]\n", pCmdLine);
+
+        DWORD nLong = GetLongPathNameW(pCmdLine, sPath, PATH_CCH);
+        if (nLong == 0 || nLong >= PATH_CCH)
+        {
+            if (nLong == 0)
+                DebugLog(L"GetLongPathName Error [%s] to [%s] maybe use folder protect!\n", pCmdLine, sPath);
+            SafeCopy(sPath, PATH_CCH, pCmdLine);
+        }
+        // A directory that fills the buffer keeps its last unit for the backslash.
+        size_t nLen = wcslen(sPath);
+        if (nLen > PATH_CCH - 2)
+            nLen = PATH_CCH - 2;
+        sPath[nLen] = L'\\';
+        sPath[nLen + 1] = 0;
+
+        WCHAR sTemp[PATH_CCH];
+        DWORD nTemp = ExpandEnvironmentStringsW(L"%TEMP%", sTemp, PATH_CCH);
+        if (nTemp == 0 || nTemp > PATH_CCH)
+        {
+            sTemp[0] = 0;
+            DebugLog(L"Error tempPath [%s]\n", sTemp);
+            return CMD_TYPE_FILE;
+        }
+        int nTempLen = (int)nTemp - 1;
+        DebugLog(L"pPath [%s] tempPath [%s] tempLen %d\n", sPath, sTemp, nTempLen);
+        if (nTempLen > 0 && _wcsnicmp(sPath, sTemp, nTempLen) == 0)
+        {
+            int nSkip = (sTemp[nTempLen - 1] == L'\\') ? 1 : 0;
+            const WCHAR* pszMarker = L"\\_tc\\" + nSkip;
+            int nMarkerLen = 5 - nSkip;
+            const WCHAR* pszRest = sPath + nTempLen;
+            DebugLog(L"longPath [%s] tempPath [%s] tempLen %d\n", pszRest, pszMarker, nMarkerLen);
+            if (_wcsnicmp(pszRest, pszMarker, nMarkerLen) == 0)
+            {
+                DebugLog(L"CMD_TYPE_TEMPFILE\n");
+                return CMD_TYPE_TEMPFILE;
+            }
+        }
+        DebugLog(L"CMD_TYPE_FILE\n");
+        return CMD_TYPE_FILE;
+    }
+
+    DWORD nCur = GetCurrentDirectoryW(PATH_CCH, sPath);
+    if (nCur == 0 || nCur >= PATH_CCH)
+    {
+        sPath[0] = 0;
+        return CMD_TYPE_INVALID;
+    }
+    DebugLog(L"CurrentDirectory [%s] pCmdLine [%s]\n", sPath, pCmdLine);
+    SafeFormat(sPath + nCur, PATH_CCH - nCur, L"\\%s", pCmdLine);
+
+    DWORD nAttr = GetFileAttributesW(sPath);
+    if (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return CMD_TYPE_INVALID;
+
+    WCHAR* pFile = wcsrchr(sPath, L'\\');
+    if (!ZASSERT(pFile != 0))
+        return CMD_TYPE_INVALID;
+    SafeCopy(s_sRelativeFile, PATH_CCH, pFile + 1);
+    pFile[1] = 0;
+    *ppFile = s_sRelativeFile;
+    DebugLog(L"CurrentDirectory [%s] [%s]\n", sPath, s_sRelativeFile);
+    return CMD_TYPE_RELATIVEFILE;
+}
+
+bool IsForegroundMode(int nRunMode, int nHeldKeys)
+{
+    int nFore = nRunMode & 3;
+    return nFore == nHeldKeys || (nFore & nHeldKeys) != 0;
+}
+
+int CreateHostWindow(int)
+{
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = HostWndProc;
+    wc.hInstance = g_hInst;
+    wc.hIcon = LoadIconW(g_hInst, MAKEINTRESOURCEW(107));
+    wc.hbrBackground = GetSysColorBrush(COLOR_INFOBK);
+    wc.lpszClassName = L"Zorvel";
+    RegisterClassExW(&wc);
+
+    g_hHostWnd = CreateWindowExW(WS_EX_TOOLWINDOW, L"Zorvel", L"Zorvel", WS_POPUP | WS_BORDER,
+                                 0, 0, 0, 0, NULL, NULL, g_hInst, NULL);
+    return g_hHostWnd != NULL ? 1 : 0;
+}
+
+int EnsureMenuObject(int x, int y)
+{
+    if (g_hHostWnd == NULL && !CreateHostWindow(SW_HIDE))
+        return 0;
+    if (g_pMenu != NULL)
+        return 1;
+    g_pMenu = new CMenuEx(g_hHostWnd, x, y);
+    return g_pMenu != NULL ? 1 : 0;
+}
+
+LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg)
+    {
+    case WM_DRAWITEM:
+        OnDrawItem((DRAWITEMSTRUCT*)lParam);
+        return 0;
+    case WM_MEASUREITEM:
+        OnMeasureItem((MEASUREITEMSTRUCT*)lParam);
+        return 0;
+    case WM_TIMER:
+        return g_pMenu ? g_pMenu->ShowTooltip() : 0;
+    case WM_INITMENUPOPUP:
+        if (g_pMenu)
+            g_pMenu->OnInitMenuPopup();
+        return 0;
+    case WM_MENUSELECT:
+        if (g_pMenu)
+            g_pMenu->OnMenuSelect(LOWORD(wParam));
+        return 0;
+    case WM_MENUCHAR:
+        DebugLog(L"CHAR [%c] %d\n", (WCHAR)LOWORD(wParam), (int)LOWORD(wParam));
+        return g_pMenu ? g_pMenu->OnMenuChar((WCHAR)LOWORD(wParam)) : 0;
+    case WM_ENTERIDLE:
+        if (g_hMutex != NULL)
+        {
+            DebugLog(L"Close mutex\n");
+            CloseHandle(g_hMutex);
+            g_hMutex = NULL;
+        }
+        if (wParam == MSGF_MENU && ZASSERT(g_pMenu != 0))
+        {
+            POINT pt;
+            GetCursorPos(&pt);
+            if (WindowFromPoint(pt) != (HWND)lParam)
+                return g_pMenu->HideTooltip();
+        }
+        return 0;
+    case WM_MENURBUTTONUP:
+        if (g_pMenu)
+            g_pMenu->OnMenuRButtonUp((int)wParam, (HMENU)lParam);
+        return 0;
+    case WM_MENUDRAG:
+        if (g_pMenu)
+            g_pMenu->OnMenuDrag((int)wParam);
+        return MND_CONTINUE;
+    case WM_MOUSEMOVE:
+        DebugLog(L"WM_MOUSEMOVE\n");
+        return 0;
+    }
+    return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+static void CloseMutex()
+{
+    if (g_hMutex != NULL)
+    {
+        CloseHandle(g_hMutex);
+        g_hMutex = NULL;
+    }
+}
+
+int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
+{
+    g_hInst = hInstance;
+    // The physical state at start: this fresh thread has seen no input of its own yet.
+    int nEsc = GetAsyncKeyState(VK_ESCAPE) & 0x8000;
+    int nCaps = GetAsyncKeyState(VK_CAPITAL) & 0x8000;
+
+    g_hMutex = CreateMutexW(NULL, FALSE, L"Zorvel");
+    if (g_hMutex == NULL || GetLastError() == ERROR_ALREADY_EXISTS)
+    {
+        DebugLog(L"One instance is running!\n");
+        return 0;
+    }
+
+    static WCHAR sEmpty[1] = L"";
+    WCHAR* pCmdLine = pszCmdLine ? pszCmdLine : sEmpty;
+    DebugLog(L"\n\nZorvel start -----------------------------------------\n");
+    DebugLog(L"lpCmdLine[%s]\n", pCmdLine);
+
+    WCHAR sPath[PATH_CCH];
+    WCHAR* pFile = NULL;
+    int nType = ParseCommandLine(&pCmdLine, sPath, &pFile);
+    DebugLog(L"Parsed lpCmdLine[%s] sPath[%s] File[%s]\n", pCmdLine, sPath, pFile ? pFile : L"");
+
+    if (nType == CMD_TYPE_INVALID)
+    {
+        CreateHostWindow(SW_HIDE);
+        MsgBox(g_hHostWnd, MB_ICONINFORMATION, GetLangString(80));
+        DebugLog(L"CMD_TYPE_INVALID\n");
+        return 0;
+    }
+
+    CCommander* pCommander = new CCommander(sPath);
+    int nRead;
+    if (nType == CMD_TYPE_TEMPFILE || nType == CMD_TYPE_RELATIVEFILE)
+    {
+        DebugLog(L"CMD_TYPE_TEMPFILE type=%d\n", nType);
+        nRead = pCommander->ReadSelection(pFile);
+    }
+    else
+    {
+        DebugLog(L"CMD_TYPE_FILE\n");
+        nRead = pCommander->ReadSelection(NULL);
+    }
+    if (!nRead)
+        return 0;
+
+    int nRunMode;
+    {
+        CIniConfig config;
+        nRunMode = config.GetInt(L"RunMode", L"Options", 12);
+    }
+    int nHeld = (nEsc ? 1 : 0) + (nCaps ? 2 : 0);
+    DebugLog(L"nFore=%d %d %d %d\n", nRunMode & 3, nEsc, nCaps, nHeld);
+
+    if (!pCommander->Dispatch(IsForegroundMode(nRunMode, nHeld)))
+    {
+        CloseMutex();
+        return 0;
+    }
+
+    HANDLE hProcess = pCommander->ExecuteAll();
+    CloseMutex();
+    DebugLog(L"Type=%d process=%d\n", nType, (int)(INT_PTR)hProcess);
+
+    if (nType == CMD_TYPE_TEMPFILE)
+    {
+        delete pCommander;
+        if (g_pMenu != NULL)
+        {
+            delete g_pMenu;
+            g_pMenu = NULL;
+        }
+        if (g_hHostWnd != NULL)
+        {
+            DestroyWindow(g_hHostWnd);
+            g_hHostWnd = NULL;
+        }
+        SetProcessWorkingSetSize(GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
+        WaitForSingleObject(hProcess, INFINITE);
+        DebugLog(L"Wait complete\n");
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+// Process entry, command-line classification, run-mode decision and the hidden host window.
+#pragma once
+#include <windows.h>
+
+class CMenuEx;
+
+#define CMD_TYPE_INVALID      0
+#define CMD_TYPE_FILE         1
+#define CMD_TYPE_TEMPFILE     2
+#define CMD_TYPE_RELATIVEFILE 3
+
+extern HINSTANCE g_hInst;
+extern HANDLE g_hMutex;
+extern HWND g_hHostWnd;
+extern CMenuEx* g_pMenu;
+
+// Classifies the command line (edited in place; *ppCmdLine is advanced past an opening quote).
+// sPath receives the file's directory with a trailing backslash, *ppFile its last component.
+int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile);
+
+// Foreground mode when the launch keys of "RunMode" bits 0-1 equal the held keys or share a bit.
+// nHeldKeys: 1 Esc held, 2 Caps Lock held.
+bool IsForegroundMode(int nRunMode, int nHeldKeys);
+
+int CreateHostWindow(int nShowCmd);
+int EnsureMenuObject(int x, int y);
+LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+// The whole run of one start; gives the exit code.
+int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine);

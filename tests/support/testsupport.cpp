@@ -1,0 +1,336 @@
+// Helpers shared by the test programs.
+#include "testsupport.h"
+#include <shlwapi.h>
+#include <stdio.h>
+
+namespace zt {
+
+std::wstring ExeDir()
+{
+    WCHAR s[MAX_PATH];
+    DWORD n = GetModuleFileNameW(NULL, s, MAX_PATH);
+    std::wstring dir(s, n);
+    return dir.substr(0, dir.rfind(L'\\') + 1);
+}
+
+static std::wstring TempRoot()
+{
+    WCHAR s[MAX_PATH];
+    DWORD n = GetTempPathW(MAX_PATH, s);
+    std::wstring root = std::wstring(s, n) + L"zorvel-tests\\";
+    CreateDirectoryW(root.c_str(), NULL);
+    return root;
+}
+
+TempDir::TempDir(const std::wstring& sHint)
+{
+    static LONG s_nCounter = 0;
+    for (;;)
+    {
+        WCHAR s[64];
+        swprintf(s, 64, L"%s-%lu-%ld", sHint.c_str(), GetCurrentProcessId(), InterlockedIncrement(&s_nCounter));
+        std::wstring path = TempRoot() + s;
+        if (CreateDirectoryW(path.c_str(), NULL))
+        {
+            m_sPath = path + L"\\";
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    RemoveTree(m_sPath);
+}
+
+void RemoveTree(const std::wstring& sPath)
+{
+    std::wstring dir = sPath;
+    if (!dir.empty() && dir.back() == L'\\')
+        dir.pop_back();
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring child = dir + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(child);
+            else
+            {
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
+bool WriteTextFile(const std::wstring& sPath, const std::string& sBytes)
+{
+    HANDLE h = CreateFileW(sPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD n = 0;
+    BOOL ok = WriteFile(h, sBytes.data(), (DWORD)sBytes.size(), &n, NULL);
+    CloseHandle(h);
+    return ok && n == sBytes.size();
+}
+
+bool WriteTextFileW(const std::wstring& sPath, const std::wstring& sText)
+{
+    std::string bytes("\xFF\xFE", 2);
+    bytes.append((const char*)sText.data(), sText.size() * sizeof(WCHAR));
+    return WriteTextFile(sPath, bytes);
+}
+
+std::string ReadBytes(const std::wstring& sPath)
+{
+    std::string out;
+    HANDLE h = CreateFileW(sPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return out;
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof(buf), &n, NULL) && n > 0)
+        out.append(buf, n);
+    CloseHandle(h);
+    return out;
+}
+
+std::wstring ReadLatin1(const std::wstring& sPath)
+{
+    std::string bytes = ReadBytes(sPath);
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes)
+        out.push_back((WCHAR)c);
+    return out;
+}
+
+bool FileExists(const std::wstring& sPath)
+{
+    return GetFileAttributesW(sPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring LogPath()
+{
+    return L"C:\\Zorvel.log";
+}
+
+void ClearLog()
+{
+    DeleteFileW(LogPath().c_str());
+}
+
+std::wstring ReadLog()
+{
+    return ReadLatin1(LogPath());
+}
+
+ProgramFolder::ProgramFolder() : m_dir(L"prog")
+{
+    CopyFileW((ExeDir() + L"Zorvel.exe").c_str(), Exe().c_str(), FALSE);
+}
+
+Process::~Process()
+{
+    Kill();
+}
+
+bool Process::Start(const std::wstring& sExe, const std::wstring& sArgs, const std::wstring& sCurDir,
+                    const std::vector<std::pair<std::wstring, std::wstring>>& env)
+{
+    Kill();
+    // The program name is quoted and followed by one blank, as a shell starts a program.
+    std::wstring cmd = L"\"" + sExe + L"\"";
+    if (!sArgs.empty())
+        cmd += L" " + sArgs;
+    std::vector<WCHAR> buf(cmd.begin(), cmd.end());
+    buf.push_back(0);
+
+    std::vector<WCHAR> envBlock;
+    if (!env.empty())
+    {
+        // This process's environment with the given variables replaced or added.
+        LPWCH pEnv = GetEnvironmentStringsW();
+        for (LPWCH p = pEnv; *p; p += wcslen(p) + 1)
+        {
+            std::wstring entry = p;
+            bool bReplaced = false;
+            for (auto& kv : env)
+                if (_wcsnicmp(entry.c_str(), (kv.first + L"=").c_str(), kv.first.size() + 1) == 0)
+                    bReplaced = true;
+            if (!bReplaced)
+                envBlock.insert(envBlock.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+        }
+        FreeEnvironmentStringsW(pEnv);
+        for (auto& kv : env)
+        {
+            std::wstring entry = kv.first + L"=" + kv.second;
+            envBlock.insert(envBlock.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+        }
+        envBlock.push_back(0);
+    }
+
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    BOOL ok = CreateProcessW(sExe.c_str(), buf.data(), NULL, NULL, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                             envBlock.empty() ? NULL : envBlock.data(),
+                             sCurDir.empty() ? NULL : sCurDir.c_str(), &si, &m_pi);
+    if (!ok)
+    {
+        m_pi = {};
+        return false;
+    }
+    CloseHandle(m_pi.hThread);
+    m_pi.hThread = NULL;
+    return true;
+}
+
+bool Process::Wait(DWORD nMs, DWORD* pnExit)
+{
+    if (m_pi.hProcess == NULL)
+        return false;
+    if (WaitForSingleObject(m_pi.hProcess, nMs) != WAIT_OBJECT_0)
+        return false;
+    if (pnExit)
+        GetExitCodeProcess(m_pi.hProcess, pnExit);
+    return true;
+}
+
+bool Process::Running() const
+{
+    return m_pi.hProcess != NULL && WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void Process::Kill()
+{
+    if (m_pi.hProcess == NULL)
+        return;
+    if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT)
+    {
+        TerminateProcess(m_pi.hProcess, 1);
+        WaitForSingleObject(m_pi.hProcess, 5000);
+    }
+    CloseHandle(m_pi.hProcess);
+    m_pi = {};
+}
+
+bool WaitUntil(DWORD nMs, const std::function<bool()>& pred)
+{
+    DWORD start = GetTickCount();
+    for (;;)
+    {
+        if (pred())
+            return true;
+        if (GetTickCount() - start >= nMs)
+            return false;
+        Sleep(20);
+    }
+}
+
+struct FindData
+{
+    DWORD nPid;
+    const std::wstring* pClass;
+    const std::wstring* pTitle;
+    HWND hFound;
+};
+
+static BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam)
+{
+    FindData* pData = (FindData*)lParam;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hWnd, &pid);
+    if (pid != pData->nPid || !IsWindowVisible(hWnd))
+        return TRUE;
+    WCHAR s[256];
+    GetClassNameW(hWnd, s, 256);
+    if (*pData->pClass != s)
+        return TRUE;
+    if (!pData->pTitle->empty())
+    {
+        GetWindowTextW(hWnd, s, 256);
+        if (*pData->pTitle != s)
+            return TRUE;
+    }
+    pData->hFound = hWnd;
+    return FALSE;
+}
+
+HWND FindProcessWindow(DWORD nPid, const std::wstring& sClass, const std::wstring& sTitle)
+{
+    FindData data = {nPid, &sClass, &sTitle, NULL};
+    EnumWindows(FindProc, (LPARAM)&data);
+    return data.hFound;
+}
+
+HWND WaitForProcessWindow(DWORD nPid, const std::wstring& sClass, const std::wstring& sTitle, DWORD nMs)
+{
+    HWND hWnd = NULL;
+    WaitUntil(nMs, [&] { return (hWnd = FindProcessWindow(nPid, sClass, sTitle)) != NULL; });
+    return hWnd;
+}
+
+std::wstring MessageBoxText(HWND hBox)
+{
+    WCHAR s[4096] = L"";
+    // The message text is the static control with id 0xFFFF.
+    GetDlgItemTextW(hBox, 0xFFFF, s, 4096);
+    return s;
+}
+
+static void SendKey(WORD vk, DWORD flags)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = (WORD)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    in.ki.dwFlags = flags;
+    SendInput(1, &in, sizeof(INPUT));
+    Sleep(10);
+}
+
+void KeyDown(WORD vk) { SendKey(vk, 0); }
+void KeyUp(WORD vk) { SendKey(vk, KEYEVENTF_KEYUP); }
+
+void PressKey(WORD vk)
+{
+    KeyDown(vk);
+    KeyUp(vk);
+}
+
+void MoveMouse(int x, int y)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    // Normalised coordinates: the platform maps dx to dx * width / 65536 pixels.
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = (x * 65536 + w - 1) / w;
+    in.mi.dy = (y * 65536 + h - 1) / h;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(INPUT));
+    Sleep(20);
+}
+
+void Click(int x, int y, bool bRight)
+{
+    MoveMouse(x, y);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in[0], sizeof(INPUT));
+    Sleep(30);
+    SendInput(1, &in[1], sizeof(INPUT));
+    Sleep(30);
+}
+
+} // namespace zt

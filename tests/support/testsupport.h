@@ -1,0 +1,87 @@
+// Helpers shared by the test programs: temporary files and folders, starting Zorvel.exe and the
+// stand-ins, waiting for windows, and real keyboard and mouse input (SendInput).
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+#include <functional>
+
+namespace zt {
+
+// Folder of the running test program (with a trailing backslash); Zorvel.exe and the stand-in
+// programs are built next to it.
+std::wstring ExeDir();
+
+// A fresh folder below %TEMP%\zorvel-tests, removed with everything in it on destruction.
+class TempDir
+{
+public:
+    explicit TempDir(const std::wstring& sHint = L"t");
+    ~TempDir();
+    const std::wstring& Path() const { return m_sPath; }   // ends with a backslash
+    std::wstring File(const std::wstring& sName) const { return m_sPath + sName; }
+private:
+    std::wstring m_sPath;
+};
+
+bool WriteTextFile(const std::wstring& sPath, const std::string& sBytes);
+bool WriteTextFileW(const std::wstring& sPath, const std::wstring& sText);   // UTF-16 LE with BOM
+std::string ReadBytes(const std::wstring& sPath);
+// Bytes widened one to one (the log's Latin-1 view).
+std::wstring ReadLatin1(const std::wstring& sPath);
+bool FileExists(const std::wstring& sPath);
+void RemoveTree(const std::wstring& sPath);
+
+// The diagnostics log of this Wine prefix.
+std::wstring LogPath();
+void ClearLog();
+std::wstring ReadLog();
+
+// Zorvel.exe copied into a folder of its own (the INI file lives next to it).
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+    std::wstring Exe() const { return m_dir.File(L"Zorvel.exe"); }
+    std::wstring Ini() const { return m_dir.File(L"Zorvel.ini"); }
+    const std::wstring& Dir() const { return m_dir.Path(); }
+private:
+    TempDir m_dir;
+};
+
+// A started process; the destructor ends it if it still runs.
+class Process
+{
+public:
+    Process() {}
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    bool Start(const std::wstring& sExe, const std::wstring& sArgs, const std::wstring& sCurDir = L"",
+               const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
+    // True when the process ended within the time; its exit code in *pnExit.
+    bool Wait(DWORD nMs, DWORD* pnExit = nullptr);
+    bool Running() const;
+    void Kill();
+    DWORD Pid() const { return m_pi.dwProcessId; }
+    HANDLE Handle() const { return m_pi.hProcess; }
+private:
+    PROCESS_INFORMATION m_pi = {};
+};
+
+// Polls until the predicate holds or the time is up.
+bool WaitUntil(DWORD nMs, const std::function<bool()>& pred);
+// A visible top-level window of the process with the class (and title, when not empty).
+HWND FindProcessWindow(DWORD nPid, const std::wstring& sClass, const std::wstring& sTitle = L"");
+HWND WaitForProcessWindow(DWORD nPid, const std::wstring& sClass, const std::wstring& sTitle, DWORD nMs);
+// The text of a message box (its static control), or empty.
+std::wstring MessageBoxText(HWND hBox);
+
+// Real input, as a user gives it.
+void KeyDown(WORD vk);
+void KeyUp(WORD vk);
+void PressKey(WORD vk);
+void MoveMouse(int x, int y);
+void Click(int x, int y, bool bRight = false);
+
+} // namespace zt
