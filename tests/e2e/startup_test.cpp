@@ -1,0 +1,62 @@
+// Start-up of Zorvel.exe as a process: the single-instance guard, the start without a usable
+// command line, and the log lines of both.
+#include <gtest/gtest.h>
+#include "testsupport.h"
+
+namespace {
+
+const WCHAR* const kMessage80 =
+    L"Please use Total Commander shortcut key F4 to launch Zorvel.\n\n"
+    L"You can set it by Configuration -> Options -> Edit/View -> Editor for F4.";
+
+HWND WaitForMessageBox(const zt::Process& proc)
+{
+    return zt::WaitForProcessWindow(proc.Pid(), L"#32770", L"Zorvel", 15000);
+}
+
+TEST(Startup, WithoutCommandLineShowsTheSetupHint)
+{
+    zt::ProgramFolder prog;
+    zt::ClearLog();
+    zt::Process zorvel;
+    ASSERT_TRUE(zorvel.Start(prog.Exe(), L""));
+
+    HWND hBox = WaitForMessageBox(zorvel);
+    ASSERT_NE(nullptr, hBox) << "no message box from Zorvel";
+    EXPECT_EQ(kMessage80, zt::MessageBoxText(hBox));
+    EXPECT_TRUE(zorvel.Running()) << "Zorvel must wait for the user";
+
+    SetForegroundWindow(hBox);
+    zt::PressKey(VK_RETURN);
+    DWORD nExit = 99;
+    ASSERT_TRUE(zorvel.Wait(15000, &nExit)) << "Zorvel did not end after the message was answered";
+    EXPECT_EQ(0u, nExit);
+
+    std::wstring log = zt::ReadLog();
+    EXPECT_NE(std::wstring::npos, log.find(L"\r\n\r\nZorvel start -----------------------------------------\r\n"
+                                           L"lpCmdLine[]\r\npCmdLine1 []\r\n"));
+    EXPECT_NE(std::wstring::npos, log.find(L"Parsed lpCmdLine[] sPath["));
+    EXPECT_NE(std::wstring::npos, log.find(L"CMD_TYPE_INVALID\r\n"));
+}
+
+TEST(Startup, SecondInstanceWhileTheFirstStartsQuitsSilently)
+{
+    // The first instance holds the mutex until its first menu or box is idle; stand in for it.
+    HANDLE hMutex = CreateMutexW(NULL, FALSE, L"Zorvel");
+    ASSERT_NE(nullptr, hMutex);
+    ASSERT_NE((DWORD)ERROR_ALREADY_EXISTS, GetLastError()) << "another Zorvel is running";
+
+    zt::ProgramFolder prog;
+    zt::ClearLog();
+    zt::Process zorvel;
+    ASSERT_TRUE(zorvel.Start(prog.Exe(), L"\"C:\\windows\\win.ini\""));
+    DWORD nExit = 99;
+    bool bEnded = zorvel.Wait(15000, &nExit);
+    CloseHandle(hMutex);
+    ASSERT_TRUE(bEnded) << "the second instance did not quit";
+    EXPECT_EQ(0u, nExit);
+    EXPECT_EQ(nullptr, zt::FindProcessWindow(zorvel.Pid(), L"#32770"));
+    EXPECT_EQ(L"One instance is running!\r\n", zt::ReadLog());
+}
+
+} // namespace
