@@ -1,8 +1,656 @@
-// STUB
+// The selection menu's logic: building the main menu for a file group, mapping menu
+// positions to editor indexes, its commands and child menu, keyboard and tooltips.
 #include "menuex.h"
-LRESULT CMenuBase::OnMenuChar(WCHAR) { return 0; }
-int CMenuBase::OnMenuSelect(int) { return 0; }
-int CMenuBase::ShowTooltip() { return 0; }
-int CMenuBase::HideTooltip() { return 0; }
-int CMenuBase::OnMenuRButtonUp(int, HMENU) { return 0; }
-int CMenuBase::ShowMainMenu(CFileGroup*) { return 0; }
+#include "commander.h"
+#include "config.h"
+#include "language.h"
+#include "utility.h"
+#include "zorvel.h"
+#include <shlwapi.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+#define TIP_TIMER_ID    1
+#define TIP_DELAY_MS    1000
+
+CMenuBase::CMenuBase(HWND hHostWnd, int x, int y)
+    : m_hMenuWnd(NULL), m_hMainMenu(NULL), m_pConfig(new CIniConfig), m_hHostWnd(hHostWnd), m_hChildMenu(NULL),
+      m_nSelIndex(0), m_pszExtension(NULL), m_nFlags(0), m_pGroup(NULL), m_nTipItem(0), m_nTipState(0)
+{
+    m_ptMenu.x = x;
+    m_ptMenu.y = y;
+}
+
+CMenuBase::~CMenuBase()
+{
+    DestroyMainMenu();
+    if (m_hChildMenu != NULL)
+        DestroyMenu(m_hChildMenu);
+    delete static_cast<CConfig*>(m_pConfig);
+}
+
+// ---- Records and structure ----
+
+// The one place where an item's record is released: with the item it belongs to.
+int CMenuBase::DeleteItemAt(int nPosition)
+{
+    CMenuItem* pMenuItem = GetItemAt(nPosition);
+    if (!RemoveMenu(m_hMainMenu, (UINT)nPosition, MF_BYPOSITION))
+        return 0;
+    delete pMenuItem;
+    return 1;
+}
+
+void CMenuBase::DestroyMainMenu()
+{
+    if (m_hMainMenu == NULL)
+        return;
+    for (int n = GetMenuItemCount(m_hMainMenu); n > 0; n--)
+        DeleteItemAt(n - 1);
+    DestroyMenu(m_hMainMenu);
+    m_hMainMenu = NULL;
+}
+
+int CMenuBase::GetMenuTitle(CFileGroup* pgroup, WCHAR* title, int* pbEnable)
+{
+    if (!ZASSERT(pgroup != 0) || !ZASSERT(title != 0) || !ZASSERT(pgroup->m_pFiles != 0))
+        return 0;
+    m_pszExtension = pgroup->m_sExtension;
+    const WCHAR* pszFile = pgroup->m_pFiles->m_sFile;
+    int nResult = (int)(INT_PTR)FindExecutableW(pszFile, pgroup->m_pszDir, title);
+    int bEnable = nResult > 32 ? 1 : 0;
+    if (pbEnable != NULL)
+        *pbEnable = bEnable;
+    DebugLog(L"[%s]  bEnable=%d  ret=%d\n", pszFile, bEnable, nResult);
+    if (pgroup->m_pFiles->m_pNext != NULL)
+        SafeFormat(title, PATH_CCH, L"*.%s", pgroup->m_sExtension ? pgroup->m_sExtension : L"");
+    else
+        SafeCopy(title, PATH_CCH, GetFileNamePart(pszFile));
+    DebugLog(L"title [%s]\n", title);
+    return 1;
+}
+
+int CMenuBase::LoadMainMenu()
+{
+    if (!ZASSERT(m_pGroup != 0))
+        return 0;
+    DestroyMainMenu();
+    m_hMainMenu = CreatePopupMenu();
+    MENUINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    mi.fMask = MIM_STYLE;
+    mi.dwStyle = MNS_DRAGDROP;
+    SetMenuInfo(m_hMainMenu, &mi);
+
+    WCHAR sTitle[PATH_CCH];
+    int bEnable = 0;
+    GetMenuTitle(m_pGroup, sTitle, &bEnable);
+    AppendMenuItem(ID_TITLE, new CMenuItem(sTitle, NULL, bEnable, 1, 1));
+    AddEditorItem(0);
+    AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
+    for (int nIndex = 1; nIndex < m_pConfig->GetCount(); nIndex++)
+        AddEditorItem(nIndex);
+    AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(15), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
+    AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
+    AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(16), NULL, 1, 0, 0));
+    AppendMenuItem(ID_ABOUT, new CMenuItem(GetLangString(17), NULL, 1, 0, 0));
+    return 1;
+}
+
+int CMenuBase::UpdateMainMenu()
+{
+    if (!ZASSERT(m_pGroup != 0))
+        return 0;
+    WCHAR sTitle[PATH_CCH];
+    int bEnable = 0;
+    GetMenuTitle(m_pGroup, sTitle, &bEnable);
+    CMenuItem* pTitle = GetItemAt(0);
+    if (ZASSERT(pTitle != 0))
+    {
+        pTitle->SetTitle(sTitle, bEnable);
+        SetItemAt(0, pTitle);
+    }
+    // Only the match marks follow the new extension; the editor list is not read again.
+    int nLast = GetMenuItemCount(m_hMainMenu) - 5;
+    for (int nPos = 2 + (IsSeparator(2) ? 1 : 0); nPos <= nLast; nPos++)
+    {
+        CMenuItem* pMenuItem = GetItemAt(nPos);
+        if (ZASSERT(pMenuItem != 0))
+            pMenuItem->UpdateMatch(m_pszExtension);
+    }
+    return 1;
+}
+
+int CMenuBase::AddEditorItem(int nIndex)
+{
+    CEditorItem item;
+    if (!m_pConfig->GetItem(nIndex, &item))
+        return 0;
+    return AppendMenuItem(ID_EDITOR_BASE + nIndex, new CMenuItem(&item, m_pszExtension));
+}
+
+int CMenuBase::AppendMenuItem(UINT nId, CMenuItem* pMenuItem)
+{
+    if (!ZASSERT(pMenuItem != 0))
+        return 0;
+    pMenuItem->m_bDefault = (nId == ID_EDITOR_BASE) ? 1 : 0;
+    if (!AppendMenuW(m_hMainMenu, MF_OWNERDRAW, nId, (LPCWSTR)pMenuItem))
+    {
+        delete pMenuItem;   // never became an item: nobody else will release it
+        return 0;
+    }
+    if (!pMenuItem->m_bEnable)
+        EnableMenuItem(m_hMainMenu, nId, MF_BYCOMMAND | MF_GRAYED);
+    return 1;
+}
+
+bool CMenuBase::IsSeparator(int nIndex)
+{
+    if (!ZASSERT((nIndex >= 0) && (nIndex < GetMenuItemCount(m_hMainMenu))))
+        return false;
+    return (GetMenuState(m_hMainMenu, (UINT)nIndex, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+}
+
+CMenuItem* CMenuBase::GetItemAt(int nIndex)
+{
+    if (!ZASSERT((nIndex >= 0) && (nIndex < GetMenuItemCount(m_hMainMenu))))
+        return NULL;
+    MENUITEMINFOW mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_DATA;
+    if (!GetMenuItemInfoW(m_hMainMenu, (UINT)nIndex, TRUE, &mii) || (mii.fType & MFT_SEPARATOR) != 0)
+        return NULL;
+    return (CMenuItem*)mii.dwItemData;
+}
+
+int CMenuBase::SetItemAt(int nIndex, CMenuItem* pMenuItem)
+{
+    if (!ZASSERT((nIndex >= 0) && (nIndex < GetMenuItemCount(m_hMainMenu))))
+        return 0;
+    MENUITEMINFOW mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_DATA;
+    if (pMenuItem == NULL)
+    {
+        mii.fType = MFT_SEPARATOR;
+        mii.fState = 0;
+        mii.wID = 0;
+        mii.dwItemData = 0;
+    }
+    else
+    {
+        pMenuItem->m_bDefault = (nIndex == 1) ? 1 : 0;
+        mii.fType = MFT_OWNERDRAW;
+        mii.fState = pMenuItem->m_bEnable ? MFS_ENABLED : MFS_GRAYED;
+        mii.wID = (UINT)(GetEditorIndex(nIndex) + ID_EDITOR_BASE);
+        mii.dwItemData = (ULONG_PTR)pMenuItem;
+    }
+    return SetMenuItemInfoW(m_hMainMenu, (UINT)nIndex, TRUE, &mii) ? 1 : 0;
+}
+
+int CMenuBase::GetEditorIndex(int nPosition)
+{
+    if (nPosition <= 2)
+        return nPosition - 1;
+    return nPosition - 1 - (IsSeparator(2) ? 1 : 0);
+}
+
+int CMenuBase::GetMenuIndex(int nIndex)
+{
+    if (nIndex == 0)
+        return 1;
+    return nIndex + 1 + (IsSeparator(2) ? 1 : 0);
+}
+
+static void SetItemId(HMENU hMenu, int nPosition, UINT nId)
+{
+    MENUITEMINFOW mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_ID;
+    mii.wID = nId;
+    SetMenuItemInfoW(hMenu, (UINT)nPosition, TRUE, &mii);
+}
+
+int CMenuBase::UpdateItemIds(int nPosition)
+{
+    int nCount = GetMenuItemCount(m_hMainMenu);
+    for (int nPos = nPosition < 1 ? 1 : nPosition; nPos <= nCount - 5; nPos++)
+    {
+        if (!IsSeparator(nPos))
+            SetItemId(m_hMainMenu, nPos, (UINT)(GetEditorIndex(nPos) + ID_EDITOR_BASE));
+    }
+    if (nCount >= 4)
+        SetItemId(m_hMainMenu, nCount - 4, ID_OTHER_PROGRAM);
+    return 1;
+}
+
+int CMenuBase::MoveMenuItem(int nFrom, int nTo)
+{
+    if (nFrom == nTo)
+        return 1;
+    CMenuItem* pMoved = GetItemAt(nFrom);
+    if (nTo < nFrom)
+    {
+        int nFirst = nFrom;
+        if (nTo == 1)
+        {
+            if (!ZASSERT(IsSeparator(1) || IsSeparator(2)))
+                return 0;
+            CMenuItem* pOld = GetItemAt(1);
+            SetItemAt(1, pMoved);
+            if (IsSeparator(2))
+                pMoved = pOld;                 // the former default editor goes next
+            else
+            {
+                pMoved = GetItemAt(2);         // the slot was empty: the separator moves down
+                SetItemAt(2, NULL);
+            }
+            nTo = 3;
+        }
+        if (nFrom >= nTo)
+        {
+            for (int nPos = nFrom; nPos > nTo; nPos--)
+                SetItemAt(nPos, GetItemAt(nPos - 1));
+            SetItemAt(nTo, pMoved);
+        }
+        UpdateItemIds(nFirst);
+    }
+    else
+    {
+        for (int nPos = nFrom; nPos < nTo; nPos++)
+            SetItemAt(nPos, GetItemAt(nPos + 1));
+        SetItemAt(nTo, pMoved);
+        UpdateItemIds(nTo);
+    }
+    return 1;
+}
+
+int CMenuBase::RemoveEditorItem(int nPosition)
+{
+    HideTooltip();
+    if (MsgBox(g_hHostWnd, MB_YESNO | MB_ICONQUESTION, L"%s", GetLangString(82)) != IDYES)
+        return 0;
+    int nIndex = GetEditorIndex(nPosition);   // before the menu changes
+    DeleteItemAt(nPosition);
+    m_pConfig->RemoveItem(nIndex);
+    UpdateItemIds(nPosition);
+    return 1;
+}
+
+// ---- Showing the menu and its commands ----
+
+int CMenuBase::ShowMainMenu(CFileGroup* pgroup)
+{
+    if (!ZASSERT(pgroup != 0))
+        return 0;
+    m_nTipState = m_pConfig->GetInt(L"Tooltips", L"Options", 1) - 1;
+    DebugLog(L"----ToolTips = %d\n", m_nTipState);
+    if (m_hMainMenu == NULL)
+    {
+        m_pGroup = pgroup;
+        LoadMainMenu();
+    }
+    else if (pgroup != m_pGroup)
+    {
+        m_pGroup = pgroup;
+        UpdateMainMenu();
+    }
+    SetForegroundWindow(m_hHostWnd);
+    int nId = (int)TrackPopupMenu(m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE, m_ptMenu.x, m_ptMenu.y, 0,
+                                  m_hHostWnd, NULL);
+    DebugLog(L"ShowMainMenu ID=%d", nId);
+    OnMainCommand(nId);
+    if (((m_nFlags & FLAG_SHOW_AGAIN) != 0 && nId == 0) || (nId >= 1 && nId <= 19))
+    {
+        m_nFlags = 0;
+        return ShowMainMenu(m_pGroup);
+    }
+    if ((m_nFlags & FLAG_RETURN_SELECTED) != 0)
+    {
+        m_nFlags = 0;
+        return GetEditorIndex(m_nSelIndex) + ID_EDITOR_BASE;
+    }
+    HideTooltip();
+    return nId;
+}
+
+int CMenuBase::OnMainCommand(int nId)
+{
+    if (nId == ID_OTHER_PROGRAM)
+        ChooseOtherProgram();
+    else if (nId == ID_SETTINGS)
+        OpenSettings();
+    else if (nId == ID_ABOUT)
+        ShowAbout();
+    else if (nId == ID_TITLE)
+    {
+        if (ZASSERT(m_pGroup != 0))
+            m_pGroup->m_nShellOpen = 1;
+    }
+    else if (nId >= ID_EDITOR_BASE)
+    {
+        int nPosition = GetMenuIndex(nId - ID_EDITOR_BASE);
+        if ((GetKeyState(VK_CONTROL) & 0x8000) != 0)
+            AssociateAndOpen(nPosition);
+        else
+            SetOnlyOpen(nPosition);
+    }
+    return 1;
+}
+
+int CMenuBase::SetOnlyOpen(int nPosition)
+{
+    if (!ZASSERT(m_pGroup != 0))
+        return 0;
+    CMenuItem* pMenuItem = GetItemAt(nPosition);
+    if (!ZASSERT(pMenuItem != 0))
+        return 0;
+    SafeCopy(m_pGroup->m_sEditor, PATH_CCH, pMenuItem->m_sFullPath);
+    SafeCopy(m_pGroup->m_sParam, PATH_CCH, pMenuItem->m_sParam);
+    DebugLog(L"=========SetOnlyOpen %d", (int)pMenuItem->m_nMode);
+    m_pGroup->m_nMode = pMenuItem->m_nMode;
+    return 1;
+}
+
+int CMenuBase::AssociateAndOpen(int nPosition)
+{
+    if (!ZASSERT(m_pGroup != 0))
+        return 0;
+    SetOnlyOpen(nPosition);
+    m_pConfig->AssociateExtension(GetEditorIndex(nPosition), m_pszExtension);
+    return 1;
+}
+
+// The dialogs of these commands are shown from the host window; until they exist the commands
+// cancel, and the menu is shown again as after a cancelled dialog.
+int CMenuBase::ChooseOtherProgram()
+{
+    HideTooltip();
+    INT_PTR nResult = IDCANCEL;
+    if (nResult == IDOK)
+        LoadMainMenu();
+    return 1;
+}
+
+int CMenuBase::OpenSettings()
+{
+    HideTooltip();
+    WCHAR sLanguage[EXTS_CCH];
+    SafeCopy(sLanguage, EXTS_CCH, m_pConfig->GetString(L"Language", L"Options", L""));
+    INT_PTR nResult = IDCANCEL;
+    bool bNewLanguage = StrCmpIW(sLanguage, m_pConfig->GetString(L"Language", L"Options", L"")) != 0;
+    if (nResult == IDOK || bNewLanguage)
+        LoadMainMenu();
+    if (bNewLanguage)
+        LoadChildMenu();
+    return 1;
+}
+
+int CMenuBase::ModifyEditor()
+{
+    HideTooltip();
+    INT_PTR nResult = IDCANCEL;
+    if (nResult == IDOK)
+        LoadMainMenu();
+    return 1;
+}
+
+int CMenuBase::ShowAbout()
+{
+    HideTooltip();
+    return 1;
+}
+
+// ---- The child menu ----
+
+int CMenuBase::OnMenuRButtonUp(int nPosition, HMENU hMenu)
+{
+    // Only editor items of the main menu have a child menu; a right-click inside the child
+    // menu itself must not open another one.
+    if (hMenu == NULL || hMenu != m_hMainMenu || nPosition <= 0 || nPosition >= GetMenuItemCount(hMenu) - 4)
+        return 0;
+    if (IsSeparator(nPosition))
+        return 0;
+    HideTooltip();
+    m_nSelIndex = nPosition;
+    ShowChildMenu();
+    return 1;
+}
+
+int CMenuBase::LoadChildMenu()
+{
+    if (m_hChildMenu != NULL)
+        DestroyMenu(m_hChildMenu);
+    DebugLog(L"LoadChildMenu NULL\n");
+    m_hChildMenu = CreatePopupMenu();
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_ASSOCIATE_OPEN, GetLangString(20));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_ONLY_OPEN, GetLangString(21));
+    AppendMenuW(m_hChildMenu, MF_SEPARATOR, 0, NULL);
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_SET_DEFAULT, GetLangString(22));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_DISSOCIATE, GetLangString(23));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_REMOVE, GetLangString(24));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_MODIFY, GetLangString(25));
+    return 1;
+}
+
+int CMenuBase::ShowChildMenu()
+{
+    if (m_hChildMenu == NULL)
+        LoadChildMenu();
+    EnableMenuItem(m_hChildMenu, ID_CHILD_SET_DEFAULT, MF_BYCOMMAND | (m_nSelIndex == 1 ? MF_GRAYED : MF_ENABLED));
+    CMenuItem* pMenuItem = GetItemAt(m_nSelIndex);
+    if (!ZASSERT(pMenuItem != 0))
+        return 0;
+    int nMatch = MatchExtList(pMenuItem->m_sExtensions, m_pszExtension);
+    DebugLog(L"typ=[%s], ext=[%s], %d\n", pMenuItem->m_sExtensions, m_pszExtension ? m_pszExtension : L"", nMatch);
+    EnableMenuItem(m_hChildMenu, ID_CHILD_DISSOCIATE,
+                   MF_BYCOMMAND | ((nMatch & MATCH_EXACT) != 0 ? MF_ENABLED : MF_GRAYED));
+
+    HWND hMainMenuWnd = m_hMenuWnd;
+    POINT pt;
+    GetCursorPos(&pt);
+    int nId = (int)TrackPopupMenuEx(m_hChildMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_RECURSE, pt.x, pt.y,
+                                    m_hHostWnd, NULL);
+    // The child menu's window is gone; the main menu's is the one open again.
+    m_hMenuWnd = hMainMenuWnd;
+    DebugLog(L"ShowChildMenu ID=%d", nId);
+    OnChildCommand(nId);
+    return 1;
+}
+
+// Ends the tracking of the main menu from inside one of its handlers. EndMenu alone takes
+// effect only with the next message the menu loop sees; the posted null message is that one.
+void CMenuBase::CloseMainMenu()
+{
+    EndMenu();
+    PostMessageW(m_hHostWnd, WM_NULL, 0, 0);
+}
+
+// An open menu does not repaint items whose records changed under it.
+void CMenuBase::RedrawMenuWindow()
+{
+    if (m_hMenuWnd != NULL && IsWindow(m_hMenuWnd))
+        InvalidateRect(m_hMenuWnd, NULL, TRUE);
+}
+
+int CMenuBase::OnChildCommand(int nId)
+{
+    switch (nId)
+    {
+    case ID_CHILD_ASSOCIATE_OPEN:
+        AssociateAndOpen(m_nSelIndex);
+        m_nFlags = FLAG_RETURN_SELECTED;
+        CloseMainMenu();
+        break;
+    case ID_CHILD_ONLY_OPEN:
+        SetOnlyOpen(m_nSelIndex);
+        m_nFlags = FLAG_RETURN_SELECTED;
+        CloseMainMenu();
+        break;
+    case ID_CHILD_SET_DEFAULT:
+        SetDefaultEditor(m_nSelIndex);
+        break;
+    case ID_CHILD_DISSOCIATE:
+        DissociateEditor(m_nSelIndex);
+        break;
+    case ID_CHILD_REMOVE:
+        m_nFlags = FLAG_SHOW_AGAIN;
+        RemoveEditorItem(m_nSelIndex);
+        break;
+    case ID_CHILD_MODIFY:
+        m_nFlags = FLAG_SHOW_AGAIN;
+        ModifyEditor();
+        break;
+    }
+    return 1;
+}
+
+int CMenuBase::SetDefaultEditor(int nPosition)
+{
+    if (!ZASSERT(m_pGroup != 0))
+        return 0;
+    m_pConfig->MoveItem(GetEditorIndex(nPosition), 0);
+    MoveMenuItem(nPosition, 1);
+    UpdateItemIds(nPosition);
+    RedrawMenuWindow();
+    return 1;
+}
+
+int CMenuBase::DissociateEditor(int nPosition)
+{
+    if (!ZASSERT(m_pGroup != 0))
+        return 0;
+    CMenuItem* pMenuItem = GetItemAt(nPosition);
+    if (!ZASSERT(pMenuItem != 0))
+        return 0;
+    const WCHAR* pszList = m_pConfig->DissociateExtension(GetEditorIndex(nPosition), m_pszExtension);
+    SafeCopy(pMenuItem->m_sExtensions, EXTS_CCH, pszList);
+    pMenuItem->UpdateMatch(m_pszExtension);
+    RedrawMenuWindow();
+    return 1;
+}
+
+// ---- Keyboard and tooltips ----
+
+// Mnemonic letters and Space are not handled yet: the platform's own matching applies.
+LRESULT CMenuBase::OnMenuChar(WCHAR)
+{
+    return MNC_IGNORE;
+}
+
+int CMenuBase::OnMenuSelect(int nId)
+{
+    if (m_nTipState == -1)
+        return 0;
+    m_nTipItem = nId;
+    if (m_nTipState == 1)
+        ShowTooltip();
+    else if (nId != 0)
+        SetTimer(m_hHostWnd, TIP_TIMER_ID, TIP_DELAY_MS, NULL);
+    return 1;
+}
+
+static void HideHostWindow(HWND hWnd)
+{
+    SetWindowPos(hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE);
+}
+
+int CMenuBase::ShowTooltip()
+{
+    KillTimer(m_hHostWnd, TIP_TIMER_ID);
+    if (m_nTipItem == 0)
+    {
+        HideHostWindow(m_hHostWnd);
+        return 0;
+    }
+    m_nTipState = 1;
+    RECT rcItem;
+    const WCHAR* pszText = NULL;
+    if (!GetTipInfo(m_nTipItem, &rcItem, &pszText) || pszText == NULL)
+    {
+        HideHostWindow(m_hHostWnd);
+        return 0;
+    }
+
+    HDC hDC = GetDC(m_hHostWnd);
+    HFONT hFont = CreateMenuFont(FW_NORMAL);
+    HGDIOBJ hOldFont = hFont != NULL ? SelectObject(hDC, hFont) : NULL;
+    RECT rcText = {0, 0, 0, 0};
+    DrawTextW(hDC, pszText, -1, &rcText, DT_CALCRECT);
+    int w = rcText.right - rcText.left + 8;
+    int h = rcText.bottom - rcText.top + 8;
+
+    int e = GetSystemMetrics(SM_CXEDGE) + 1;
+    int nScreenW = GetSystemMetrics(SM_CXSCREEN), nScreenH = GetSystemMetrics(SM_CYSCREEN);
+    int x;
+    if (rcItem.right + w + e <= nScreenW || rcItem.left - e < w)
+        x = rcItem.right + e;
+    else
+        x = rcItem.left - w - e;
+    int y = rcItem.top + h > nScreenH ? nScreenH - h : rcItem.top;
+    // Activating the host window, the menu's owner, would end the menu.
+    SetWindowPos(m_hHostWnd, HWND_TOPMOST, x, y, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    // Let the window erase its background now, not over the text later.
+    UpdateWindow(m_hHostWnd);
+
+    SetTextColor(hDC, GetSysColor(COLOR_INFOTEXT));
+    SetBkMode(hDC, TRANSPARENT);
+    RECT rcClient;
+    GetClientRect(m_hHostWnd, &rcClient);
+    rcClient.left += 4;
+    rcClient.top += 4;
+    DrawTextW(hDC, pszText, -1, &rcClient, DT_VCENTER);
+
+    if (hOldFont != NULL)
+        SelectObject(hDC, hOldFont);
+    ReleaseDC(m_hHostWnd, hDC);
+    if (hFont != NULL)
+        DeleteObject(hFont);
+    return 1;
+}
+
+int CMenuBase::HideTooltip()
+{
+    if (m_nTipState == -1)
+        return 0;
+    if (m_nTipState != 0)
+    {
+        m_nTipState = 0;
+        HideHostWindow(m_hHostWnd);
+    }
+    KillTimer(m_hHostWnd, TIP_TIMER_ID);
+    return 1;
+}
+
+int CMenuBase::GetTipInfo(int nId, RECT* pRect, const WCHAR** ppszText)
+{
+    if (m_hMainMenu == NULL)
+        return 0;
+    int nPosition;
+    int nString;
+    if (nId == ID_TITLE)
+    {
+        nPosition = 0;
+        nString = 70;
+    }
+    else if (nId == ID_EDITOR_BASE)
+    {
+        nPosition = 1;
+        nString = 71;
+    }
+    else if (nId > ID_EDITOR_BASE)
+    {
+        nPosition = (nId - ID_EDITOR_BASE) + 1 + (IsSeparator(2) ? 1 : 0);
+        nString = 72 + (rand() & 3);
+    }
+    else if (nId == ID_OTHER_PROGRAM)
+    {
+        nPosition = GetMenuItemCount(m_hMainMenu) - 4;
+        nString = 76;
+    }
+    else
+        return 0;
+    if (ppszText != NULL)
+        *ppszText = GetLangString(nString);
+    return GetMenuItemRect(m_hMenuWnd, m_hMainMenu, (UINT)nPosition, pRect) ? 1 : 0;
+}

@@ -56,6 +56,10 @@ public:
     int UpdateItemIds(int nPosition);
     int MoveMenuItem(int nFrom, int nTo);
     int RemoveEditorItem(int nPosition);
+    // Removes the item at the position and releases its record: the one place records are freed.
+    int DeleteItemAt(int nPosition);
+    // Releases every record and destroys the main menu (rebuild and destruction).
+    void DestroyMainMenu();
 
     // Commands.
     int ShowMainMenu(CFileGroup* pgroup);
@@ -72,6 +76,8 @@ public:
     int ModifyEditor();
     int ShowAbout();
     int OnMenuRButtonUp(int nPosition, HMENU hMenu);
+    void CloseMainMenu();
+    void RedrawMenuWindow();
 
     // Keyboard and tooltips.
     LRESULT OnMenuChar(WCHAR ch);

@@ -1,17 +1,337 @@
-// STUB
+// Owner-drawn menu item records and their drawing; the menu object as OLE drop target.
 #include "menuex.h"
-void OnMeasureItem(MEASUREITEMSTRUCT*) {}
-void OnDrawItem(DRAWITEMSTRUCT*) {}
-CMenuEx::CMenuEx(HWND, int, int) : CMenuBase(NULL, 0, 0) {}
-CMenuEx::~CMenuEx() {}
-CMenuBase::CMenuBase(HWND, int, int) {}
-CMenuBase::~CMenuBase() {}
-STDMETHODIMP CMenuEx::QueryInterface(REFIID, void**) { return E_NOINTERFACE; }
-STDMETHODIMP_(ULONG) CMenuEx::AddRef() { return 1; }
-STDMETHODIMP_(ULONG) CMenuEx::Release() { return 1; }
-STDMETHODIMP CMenuEx::DragEnter(IDataObject*, DWORD, POINTL, DWORD*) { return S_OK; }
-STDMETHODIMP CMenuEx::DragOver(DWORD, POINTL, DWORD*) { return S_OK; }
-STDMETHODIMP CMenuEx::DragLeave() { return S_OK; }
-STDMETHODIMP CMenuEx::Drop(IDataObject*, DWORD, POINTL, DWORD*) { return S_OK; }
-int CMenuEx::OnInitMenuPopup() { return 0; }
-int CMenuEx::OnMenuDrag(int) { return 0; }
+#include "utility.h"
+#include <stddef.h>
+#include <wchar.h>
+
+// ---- Item records ----
+
+CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
+    : CEditorItem(*pItem), m_hIcon(NULL), m_bEnable(0), m_nMatch(0), m_bTitle(0), m_bOwnIcon(false)
+{
+    m_sFullPath[0] = 0;
+    // A result that does not fit the buffer leaves no usable path in it: treat it as not found.
+    int nFound = SearchProgram(m_sPath, m_sFullPath);
+    if (nFound > 0 && nFound < PATH_CCH)
+    {
+        m_bEnable = 1;
+        HICON hSmall = NULL;
+        // The out handle is undefined when nothing was extracted: trust it only with a count.
+        UINT nIcons = ExtractIconExW(m_sFullPath, 0, NULL, &hSmall, 1);
+        if (nIcons != (UINT)-1 && nIcons > 0 && hSmall != NULL)
+        {
+            m_hIcon = hSmall;
+            m_bOwnIcon = true;
+        }
+    }
+    else
+    {
+        m_bEnable = 0;
+        m_hIcon = LoadIconW(NULL, IDI_ERROR);
+        m_sFullPath[0] = 0;
+    }
+    m_nMatch = MatchExtList(m_sExtensions, pszExtension);
+}
+
+CMenuItem::CMenuItem(const WCHAR* pszName, HICON hIcon, int bEnable, int nMatch, int bTitle)
+    : m_hIcon(hIcon), m_bEnable(bEnable), m_nMatch(nMatch), m_bTitle(bTitle), m_bOwnIcon(false)
+{
+    m_sFullPath[0] = 0;
+    SafeCopy(m_sName, NAME_CCH - 1, pszName);
+}
+
+CMenuItem::~CMenuItem()
+{
+    // Stock icons (IDI_ERROR, IDI_WARNING) are shared by the system and must stay.
+    if (m_bOwnIcon && m_hIcon != NULL)
+        DestroyIcon(m_hIcon);
+}
+
+int CMenuItem::SetTitle(const WCHAR* pszTitle, int bEnable)
+{
+    SafeCopy(m_sName, NAME_CCH, pszTitle);
+    m_bEnable = bEnable;
+    return 1;
+}
+
+int CMenuItem::UpdateMatch(const WCHAR* pszExtension)
+{
+    m_nMatch = MatchExtList(m_sExtensions, pszExtension);
+    return m_nMatch;
+}
+
+// ---- Drawing ----
+
+HFONT CreateMenuFont(int nWeight)
+{
+    NONCLIENTMETRICSW ncm = {};
+    // The size without iPaddedBorderWidth (500 bytes) is accepted by every system version.
+    ncm.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, ncm.cbSize, &ncm, 0))
+        return NULL;
+    ncm.lfMenuFont.lfWeight = nWeight;
+    return CreateFontIndirectW(&ncm.lfMenuFont);
+}
+
+int GetMenuWidthLimit()
+{
+    int nLimit = GetSystemMetrics(SM_CXSCREEN) / 3;
+    return nLimit < 320 ? 320 : nLimit;
+}
+
+void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
+{
+    if (lpMIS == NULL || lpMIS->CtlType != ODT_MENU)
+        return;
+    CMenuItem* lpItem = (CMenuItem*)lpMIS->itemData;
+    if (!ZASSERT(lpItem != 0) || !ZASSERT(lpMIS->itemID != 0))
+        return;
+
+    HDC hDC = GetDC(NULL);
+    HFONT hFont = CreateMenuFont(lpItem->m_nMatch != 0 ? FW_BOLD : FW_NORMAL);
+    HGDIOBJ hOldFont = hFont != NULL ? SelectObject(hDC, hFont) : NULL;
+
+    SIZE size = {};
+    GetTextExtentPointW(hDC, lpItem->m_sName, (int)wcslen(lpItem->m_sName), &size);
+    int nWidth = size.cx + GetSystemMetrics(SM_CXSMICON);
+    int nLimit = GetMenuWidthLimit();
+    lpMIS->itemWidth = (UINT)(nWidth < nLimit ? nWidth : nLimit);
+    lpMIS->itemHeight = (UINT)(GetSystemMetrics(SM_CYMENU) + 1);
+
+    if (hOldFont != NULL)
+        SelectObject(hDC, hOldFont);
+    ReleaseDC(NULL, hDC);
+    if (hFont != NULL)
+        DeleteObject(hFont);
+}
+
+void OnDrawItem(DRAWITEMSTRUCT* lpDIS)
+{
+    if (lpDIS == NULL || lpDIS->CtlType != ODT_MENU || lpDIS->itemData == 0)
+        return;
+    CMenuItem* pItem = (CMenuItem*)lpDIS->itemData;
+    bool bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
+    bool bDisabled = (lpDIS->itemState & ODS_GRAYED) != 0;
+    DrawItemBackground(lpDIS->hDC, &lpDIS->rcItem, bSelected);
+    DrawItemIcon(lpDIS->hDC, &lpDIS->rcItem, pItem->m_hIcon, bSelected, bDisabled);
+    bool bBold = pItem->m_bDefault != 0 || pItem->m_nMatch != 0;
+    DrawItemText(lpDIS->hDC, &lpDIS->rcItem, pItem->m_sName, bBold, bSelected, bDisabled, pItem->m_bTitle != 0);
+}
+
+void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected)
+{
+    FillRect(hDC, pRect, GetSysColorBrush(bSelected ? COLOR_HIGHLIGHT : COLOR_MENU));
+}
+
+void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, bool bSelected, bool bDisabled)
+{
+    if (hIcon == NULL)
+        return;
+    int x = pRect->left + 2, y = pRect->top + 2;
+    int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    if (!bDisabled)
+    {
+        DrawIconEx(hDC, x, y, hIcon, cx, cy, 0, NULL, DI_NORMAL);
+        return;
+    }
+    int nColor = bSelected ? COLOR_HIGHLIGHT : COLOR_MENU;
+    HDC hMemDC = CreateCompatibleDC(hDC);
+    HBITMAP hBitmap = CreateCompatibleBitmap(hDC, cx, cy);
+    if (hMemDC != NULL && hBitmap != NULL)
+    {
+        HGDIOBJ hOld = SelectObject(hMemDC, hBitmap);
+        // The background brush makes the icon's transparent parts the item's colour, which
+        // DrawGrayIcon then leaves unwritten.
+        DrawIconEx(hMemDC, 0, 0, hIcon, cx, cy, 0, GetSysColorBrush(nColor), DI_NORMAL);
+        DrawGrayIcon(hDC, hMemDC, x, y, cx, cy, GetSysColor(nColor));
+        SelectObject(hMemDC, hOld);
+    }
+    if (hBitmap != NULL)
+        DeleteObject(hBitmap);
+    if (hMemDC != NULL)
+        DeleteDC(hMemDC);
+}
+
+void DrawGrayIcon(HDC hDestDC, HDC hSrcDC, int x, int y, int nWidth, int nHeight, COLORREF crBackground)
+{
+    // On a display with fewer colours the background is stored as its nearest colour.
+    COLORREF crStored = GetNearestColor(hSrcDC, crBackground);
+    for (int j = 0; j < nHeight; j++)
+    {
+        for (int i = 0; i < nWidth; i++)
+        {
+            COLORREF cr = GetPixel(hSrcDC, i, j);
+            if (cr == crBackground || cr == crStored || cr == CLR_INVALID)
+                continue;
+            // ITU-R BT.601 luma weights in 16-bit fixed point (they sum to 65536).
+            UINT nGray = (19595u * GetRValue(cr) + 38469u * GetGValue(cr) + 7472u * GetBValue(cr)) >> 16;
+            SetPixel(hDestDC, x + i, y + j, RGB(nGray, nGray, nGray));
+        }
+    }
+}
+
+// Draws a title too long for the item as its beginning, an ellipsis and about half the
+// rectangle's width of its end, so that the extension stays visible.
+static void DrawMiddleShortened(HDC hDC, const RECT* pRect, const WCHAR* pszText)
+{
+    const UINT nBase = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
+    RECT rcKeep = *pRect;
+    RECT rcCalc = *pRect;
+    // DT_MODIFYSTRING may write up to four characters more than the text holds.
+    WCHAR sBuf[NAME_CCH + 4];
+    SafeCopy(sBuf, NAME_CCH, pszText);
+    int nLen = (int)wcslen(sBuf);
+
+    DRAWTEXTPARAMS dtp = {};
+    dtp.cbSize = sizeof(dtp);
+    DrawTextExW(hDC, sBuf, nLen, &rcCalc, nBase | DT_END_ELLIPSIS | DT_CALCRECT, &dtp);
+    if ((int)dtp.uiLengthDrawn >= nLen)
+    {
+        DrawTextW(hDC, sBuf, -1, &rcKeep, nBase);
+        return;
+    }
+
+    int nHalf = (int)dtp.uiLengthDrawn / 2;
+    SIZE size = {};
+    if (nHalf > 0)
+        GetTextExtentPoint32W(hDC, sBuf + nLen - nHalf, nHalf, &size);
+    int nKeep = size.cx > 0 ? (int)(((rcKeep.right - rcKeep.left) * nHalf) / (2 * size.cx)) - 1 : 0;
+    // Fewer than two characters fit (no width to divide by), or no end part to keep: a plain
+    // end ellipsis is all that can be shown.
+    if (nKeep <= 0 || nKeep >= nLen)
+    {
+        DrawTextW(hDC, sBuf, -1, &rcKeep, nBase | DT_END_ELLIPSIS);
+        return;
+    }
+
+    WCHAR chSaved = sBuf[nLen - nKeep];
+    sBuf[nLen - nKeep] = L'\\';
+    DrawTextW(hDC, sBuf, -1, &rcCalc, nBase | DT_MODIFYSTRING | DT_PATH_ELLIPSIS | DT_CALCRECT);
+    int nNewLen = (int)wcslen(sBuf);
+    if (nNewLen >= nKeep)
+        sBuf[nNewLen - nKeep] = chSaved;
+    rcKeep.right += 12;
+    DrawTextW(hDC, sBuf, -1, &rcKeep, nBase);
+}
+
+void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, bool bSelected,
+                  bool bDisabled, bool bTitle)
+{
+    int nOldMode = SetBkMode(hDC, TRANSPARENT);
+    int nColor = bDisabled ? COLOR_GRAYTEXT : (bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    COLORREF crOld = SetTextColor(hDC, GetSysColor(nColor));
+
+    RECT rc = *pRect;
+    rc.left += GetSystemMetrics(SM_CXSMICON) + 12;
+    rc.right -= 12;
+    const UINT nFlags = DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER;
+
+    if (!bBold)
+        DrawTextW(hDC, pszText, -1, &rc, nFlags);
+    else
+    {
+        LOGFONTW lf = {};
+        GetObjectW(GetCurrentObject(hDC, OBJ_FONT), sizeof(lf), &lf);
+        lf.lfWeight = FW_BOLD;
+        HFONT hBold = CreateFontIndirectW(&lf);
+        HGDIOBJ hOld = hBold != NULL ? SelectObject(hDC, hBold) : NULL;
+        if (bTitle)
+            DrawMiddleShortened(hDC, &rc, pszText);
+        else
+            DrawTextW(hDC, pszText, -1, &rc, nFlags);
+        if (hOld != NULL)
+            SelectObject(hDC, hOld);
+        if (hBold != NULL)
+            DeleteObject(hBold);
+    }
+    SetTextColor(hDC, crOld);
+    SetBkMode(hDC, nOldMode);
+}
+
+// ---- The menu object ----
+
+CMenuEx::CMenuEx(HWND hHostWnd, int x, int y)
+    : CMenuBase(hHostWnd, x, y), m_nRefCount(1), m_bAcceptData(FALSE), m_nDragIndex(0), m_nDropIndex(-1),
+      m_hMemDC(NULL), m_hMemBitmap(NULL), m_nMenuTop(0), m_nMenuHeight(0), m_nMenuWidth(0), m_nSepHeight(0)
+{
+    OleInitialize(NULL);
+}
+
+CMenuEx::~CMenuEx()
+{
+    if (m_hMenuWnd != NULL)
+    {
+        RevokeDragDrop(m_hMenuWnd);
+        // Releases taken while tearing down must not delete the object a second time:
+        // Release deletes only when the count reaches exactly 0.
+        CoLockObjectExternal(static_cast<IDropTarget*>(this), FALSE, TRUE);
+    }
+    OleUninitialize();
+}
+
+STDMETHODIMP CMenuEx::QueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv == NULL)
+        return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget))
+    {
+        *ppv = static_cast<IDropTarget*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = NULL;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) CMenuEx::AddRef()
+{
+    return (ULONG)InterlockedIncrement(&m_nRefCount);
+}
+
+STDMETHODIMP_(ULONG) CMenuEx::Release()
+{
+    LONG nCount = InterlockedDecrement(&m_nRefCount);
+    if (nCount == 0)
+        delete this;
+    return (ULONG)nCount;
+}
+
+// Reordering by drag-and-drop is not offered yet: the menu accepts no drop.
+STDMETHODIMP CMenuEx::DragEnter(IDataObject*, DWORD, POINTL, DWORD* pdwEffect)
+{
+    m_bAcceptData = FALSE;
+    if (pdwEffect != NULL)
+        *pdwEffect = DROPEFFECT_NONE;
+    return S_OK;
+}
+
+STDMETHODIMP CMenuEx::DragOver(DWORD, POINTL, DWORD* pdwEffect)
+{
+    if (pdwEffect != NULL)
+        *pdwEffect = DROPEFFECT_NONE;
+    return S_OK;
+}
+
+STDMETHODIMP CMenuEx::DragLeave()
+{
+    return S_OK;
+}
+
+STDMETHODIMP CMenuEx::Drop(IDataObject*, DWORD, POINTL, DWORD* pdwEffect)
+{
+    if (pdwEffect != NULL)
+        *pdwEffect = DROPEFFECT_NONE;
+    return S_OK;
+}
+
+int CMenuEx::OnInitMenuPopup()
+{
+    // The menu window of the popup being opened; tooltips and item rectangles refer to it.
+    m_hMenuWnd = FindWindowW(L"#32768", NULL);
+    return 0;
+}
+
+int CMenuEx::OnMenuDrag(int)
+{
+    return 0;
+}

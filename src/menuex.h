@@ -25,6 +25,11 @@ private:
     bool m_bOwnIcon;   // extracted for this record; stock icons are shared
 };
 
+// The menu font of the non-client metrics at the given weight (400 normal, 700 bold); the
+// caller deletes it. Null when the metrics cannot be read.
+HFONT CreateMenuFont(int nWeight);
+// Widest an item may be: a third of the screen, but never below 320 pixels.
+int GetMenuWidthLimit();
 void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS);
 void OnDrawItem(DRAWITEMSTRUCT* lpDIS);
 void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected);
