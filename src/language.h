@@ -13,3 +13,8 @@ const WCHAR* GetLangString(int nId);
 int LoadLanguage(const WCHAR* pszLanguage);
 WCHAR* UnescapeText(WCHAR* pszText);
 WCHAR DecodeEscape(WCHAR c);
+
+// Test hooks: put the built-in texts back and forget that a language was loaded (the buffers of
+// loaded files stay alive); the built-in text of a string id.
+void ResetLanguageTable();
+const WCHAR* GetBuiltInLangString(int nId);
