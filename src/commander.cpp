@@ -1,7 +1,623 @@
-// STUB
+// The file manager's selection: reading its focused list, file groups by extension,
+// choosing each group's editor and launching the editors.
 #include "commander.h"
-CCommander::CCommander(const WCHAR*) {}
-int CCommander::ReadSelection(const WCHAR*) { return 0; }
-int CCommander::Dispatch(bool) { return 0; }
-HANDLE CCommander::ExecuteAll() { return NULL; }
-CCommander::~CCommander() {}
+#include "config.h"
+#include "language.h"
+#include "menuex.h"
+#include "zorvel.h"
+#include <shlwapi.h>
+#include <wchar.h>
+
+// ---- File nodes and groups ----
+
+CFileNode::CFileNode(const WCHAR* pszFile)
+{
+    m_pNext = NULL;
+    SafeCopy(m_sFile, PATH_CCH, pszFile);
+}
+
+CFileNode::~CFileNode()
+{
+    // Iterative, so that a long list cannot exhaust the stack.
+    CFileNode* pNode = m_pNext;
+    while (pNode != NULL)
+    {
+        CFileNode* pNext = pNode->m_pNext;
+        pNode->m_pNext = NULL;
+        delete pNode;
+        pNode = pNext;
+    }
+}
+
+CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* filename)
+{
+    m_pNext = NULL;
+    m_pFiles = NULL;
+    m_pszDir = pszDir;
+    m_sExtension = NULL;
+    m_nShellOpen = 0;
+    m_nMode = 0;
+    m_sEditor[0] = 0;
+    m_sParam[0] = 0;
+    if (!ZASSERT(filename != 0))
+        return;
+    m_pFiles = new CFileNode(filename);
+    if (m_pFiles != NULL)
+        m_sExtension = GetExtension(m_pFiles->m_sFile);
+}
+
+CFileGroup::~CFileGroup()
+{
+    delete m_pFiles;
+    CFileGroup* pGroup = m_pNext;
+    while (pGroup != NULL)
+    {
+        CFileGroup* pNext = pGroup->m_pNext;
+        pGroup->m_pNext = NULL;
+        delete pGroup;
+        pGroup = pNext;
+    }
+}
+
+void CFileGroup::AppendFile(const WCHAR* filename)
+{
+    if (!ZASSERT(filename != 0))
+        return;
+    CFileNode* pNode = new CFileNode(filename);
+    if (pNode == NULL)
+        return;
+    if (m_pFiles == NULL)
+    {
+        m_pFiles = pNode;
+        return;
+    }
+    CFileNode* pLast = m_pFiles;
+    while (pLast->m_pNext != NULL)
+        pLast = pLast->m_pNext;
+    pLast->m_pNext = pNode;
+}
+
+// ---- Editor resolution ----
+
+int CFileGroup::FindEditor()
+{
+    if (!ZASSERT(m_sExtension != 0))
+        return 0;
+    CIniConfig config;
+    int nIndex = config.FindBestEditor(m_sExtension);
+    if (nIndex == 0 && config.GetName(0)[0] == 0)
+        return 0;
+
+    // A path that does not fit the buffer is as unusable as one that was not found.
+    int nFound = SearchProgram(config.GetPath(nIndex), m_sEditor);
+    if (nFound <= 0 || nFound >= PATH_CCH)
+    {
+        m_sEditor[0] = 0;
+        MsgBox(g_hHostWnd, MB_ICONWARNING, GetLangString(87), nIndex, config.GetName(nIndex), m_sExtension);
+        return 0;
+    }
+    SafeCopy(m_sParam, PATH_CCH, config.GetParam(nIndex));
+    m_nMode = (SHORT)config.GetMode(nIndex);
+    DebugLog(L"get mode = %d  index=%d\n", (int)m_nMode, nIndex);
+    return 1;
+}
+
+int CFileGroup::ChooseEditor(CMenuEx* pEditorMenu)
+{
+    if (!ZASSERT(pEditorMenu != 0) || !ZASSERT(m_pFiles != 0) || !ZASSERT(m_sExtension != 0))
+        return 0;
+    return pEditorMenu->ShowMainMenu(this);
+}
+
+// ---- Launching ----
+
+int CFileGroup::BuildFileCommand(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd) const
+{
+    // Measured first: a cut command line would name another file.
+    int nNeed = _scwprintf(L"\"%s\" %s \"%s%s\"", m_sEditor, m_sParam, m_pszDir, pFile->m_sFile);
+    if (nNeed < 0 || (size_t)nNeed >= cchCmd)
+    {
+        pszCmd[0] = 0;
+        return -1;
+    }
+    return SafeFormat(pszCmd, cchCmd, L"\"%s\" %s \"%s%s\"", m_sEditor, m_sParam, m_pszDir, pFile->m_sFile);
+}
+
+int CFileGroup::BuildListLead(WCHAR* pszCmd, size_t cchCmd) const
+{
+    return SafeFormat(pszCmd, cchCmd, L"\"%s\" %s ", m_sEditor, m_sParam);
+}
+
+int CFileGroup::AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLimit, int* pnTaken) const
+{
+    int nTaken = 0;
+    for (const CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
+    {
+        // Only whole file parts: a path cut in half would open another file or none.
+        int nPart = _scwprintf(L" \"%s%s\"", m_pszDir, pFile->m_sFile);
+        if (nPart < 0 || nLen + nPart > nLimit || (size_t)(nLen + nPart) >= cchCmd)
+            break;
+        nLen += SafeFormat(pszCmd + nLen, cchCmd - nLen, L" \"%s%s\"", m_pszDir, pFile->m_sFile);
+        nTaken++;
+    }
+    if (pnTaken != NULL)
+        *pnTaken = nTaken;
+    return nLen;
+}
+
+// Keeps the newest process handle and closes the one it replaces.
+static void KeepLastProcess(HANDLE* phLast, HANDLE hNew)
+{
+    if (*phLast != NULL)
+        CloseHandle(*phLast);
+    *phLast = hNew;
+}
+
+HANDLE CFileGroup::Execute()
+{
+    DebugLog(L"Execute\n");
+    if (m_pFiles == NULL)
+        return NULL;
+
+    HANDLE hLast = NULL;
+    if (m_nShellOpen != 0)
+    {
+        SHELLEXECUTEINFOW sei;
+        ZeroMemory(&sei, sizeof(sei));
+        sei.cbSize = sizeof(sei);
+        sei.fMask = SEE_MASK_NOCLOSEPROCESS;
+        sei.lpVerb = L"open";
+        sei.nShow = SW_SHOW;
+        sei.lpDirectory = m_pszDir;
+        for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
+        {
+            DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
+            sei.lpFile = pFile->m_sFile;
+            sei.hProcess = NULL;
+            if (!ShellExecuteExW(&sei))
+            {
+                KeepLastProcess(&hLast, NULL);
+                return NULL;
+            }
+            KeepLastProcess(&hLast, sei.hProcess);
+        }
+        return hLast;
+    }
+
+    if (m_sEditor[0] == 0)
+        return NULL;
+
+    STARTUPINFOW si;
+    ZeroMemory(&si, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    DebugLog(L"mode = %d\n", (int)m_nMode);
+
+    if (m_nMode == 0)
+    {
+        WCHAR sCommand[EACH_CMD_CCH];
+        for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
+        {
+            DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
+            if (BuildFileCommand(pFile, sCommand, EACH_CMD_CCH) < 0)
+            {
+                DebugLog(L"command too long, file skipped\n");
+                continue;
+            }
+            DebugLog(L"command=[%s]\n", sCommand);
+            ZeroMemory(&pi, sizeof(pi));
+            if (CreateProcessW(NULL, sCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+            {
+                CloseHandle(pi.hThread);
+                KeepLastProcess(&hLast, pi.hProcess);
+            }
+            else
+                DebugLog(L"CreateProcess error %d\n", (int)GetLastError());
+            DebugLog(L"1 run CreateProcess!\n");
+        }
+        return hLast;
+    }
+
+    WCHAR* pszCommand = new WCHAR[LIST_CMD_CCH];
+    if (pszCommand == NULL)
+        return NULL;
+    int nLen = BuildListLead(pszCommand, LIST_CMD_CCH);
+    DebugLog(L"0 scommand=[%s]\n", pszCommand);
+    int nTaken = 0;
+    AppendListFiles(pszCommand, LIST_CMD_CCH, nLen, LIST_CMD_LIMIT, &nTaken);
+    int nFiles = 0;
+    for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
+        nFiles++;
+    if (nTaken < nFiles)
+        DebugLog(L"command line full: only the first %d of %d files taken\n", nTaken, nFiles);
+    DebugLog(L"f scommand=[%s]\n", pszCommand);
+    ZeroMemory(&pi, sizeof(pi));
+    if (CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+    {
+        CloseHandle(pi.hThread);
+        KeepLastProcess(&hLast, pi.hProcess);
+    }
+    else
+        DebugLog(L"CreateProcess error %d\n", (int)GetLastError());
+    DebugLog(L"2 run CreateProcess!\n");
+    delete[] pszCommand;
+    return hLast;
+}
+
+// ---- The commander ----
+
+CCommander::CCommander(const WCHAR* sdir)
+{
+    m_pFirstGroup = NULL;
+    m_sDir[0] = 0;
+    m_ptMenu.x = 0;
+    m_ptMenu.y = 0;
+    m_hListBox = NULL;
+    m_nAutoSelected = -1;
+    if (!ZASSERT(sdir != 0))
+        return;
+    ZASSERT(sdir[0] != L'"' && sdir[0] != 0 && sdir[1] == L':');
+    DebugLog(L"CCommander sdir[%s]\n", sdir);
+    SafeCopy(m_sDir, PATH_CCH, sdir);
+}
+
+CCommander::~CCommander()
+{
+    delete m_pFirstGroup;
+}
+
+HWND CCommander::GetFocusedListBox()
+{
+    HWND hForeground = GetForegroundWindow();
+    if (hForeground == NULL)
+        return NULL;
+    WCHAR sClass[NAME_CCH];
+    if (GetClassNameW(hForeground, sClass, NAME_CCH) == 0 || wcscmp(sClass, L"TTOTAL_CMD") != 0)
+        return NULL;
+    DWORD nThread = GetWindowThreadProcessId(hForeground, NULL);
+    DWORD nOwnThread = GetCurrentThreadId();
+    if (!AttachThreadInput(nThread, nOwnThread, TRUE))
+        return NULL;
+    HWND hFocus = GetFocus();
+    AttachThreadInput(nThread, nOwnThread, FALSE);
+    return hFocus;
+}
+
+// The text of one list line in a heap buffer of its own size: LB_GETTEXT writes the whole line
+// whatever the buffer, and a file name with its columns easily passes 260 units.
+// Null when the line cannot be read; the caller frees it with delete[].
+static WCHAR* ReadListLine(HWND hList, int nIndex)
+{
+    LRESULT nLen = SendMessageW(hList, LB_GETTEXTLEN, (WPARAM)nIndex, 0);
+    if (nLen == LB_ERR || nLen < 0)
+        return NULL;
+    // Never smaller than a path buffer: FetchFileName and AddFile work in place on it.
+    size_t cch = (size_t)nLen + 1 < PATH_CCH ? PATH_CCH : (size_t)nLen + 1;
+    WCHAR* pszLine = new WCHAR[cch];
+    if (pszLine == NULL)
+        return NULL;
+    pszLine[0] = 0;
+    LRESULT nGot = SendMessageW(hList, LB_GETTEXT, (WPARAM)nIndex, (LPARAM)pszLine);
+    if (nGot == LB_ERR || nGot < 0)
+    {
+        delete[] pszLine;
+        return NULL;
+    }
+    pszLine[(size_t)nGot < cch ? (size_t)nGot : cch - 1] = 0;
+    return pszLine;
+}
+
+int CCommander::ReadSelection(const WCHAR* pszFile)
+{
+    HWND hList = GetFocusedListBox();
+    if (hList == NULL)
+    {
+        MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(80));
+        return 0;
+    }
+
+    int nSelCount = (int)SendMessageW(hList, LB_GETSELCOUNT, 0, 0);
+    if (nSelCount < 0)
+        nSelCount = 0;   // a single-selection list answers LB_ERR
+    int nCurrent;
+    if (nSelCount == 0)
+    {
+        nCurrent = (int)SendMessageW(hList, LB_GETCARETINDEX, 0, 0);
+        SendMessageW(hList, LB_SETSEL, TRUE, (LPARAM)nCurrent);
+        m_hListBox = hList;
+        m_nAutoSelected = nCurrent;
+    }
+    else
+        nCurrent = (int)SendMessageW(hList, LB_GETCURSEL, 0, 0);
+
+    CIniConfig config;
+    if (config.GetInt(L"Position", L"Options", 0) == 1)
+        GetCursorPos(&m_ptMenu);
+    else
+    {
+        RECT rcItem = {0, 0, 0, 0};
+        RECT rcList = {0, 0, 0, 0};
+        SendMessageW(hList, LB_GETITEMRECT, (WPARAM)nCurrent, (LPARAM)&rcItem);
+        GetWindowRect(hList, &rcList);
+        m_ptMenu.x = rcItem.left + rcList.left + (rcItem.right - rcItem.left) / 4;
+        m_ptMenu.y = rcItem.bottom + rcList.top;
+    }
+
+    if (pszFile != NULL)
+    {
+        // The single file of the command line; a private copy, since AddFile cuts it in place.
+        WCHAR sFile[PATH_CCH];
+        SafeCopy(sFile, PATH_CCH, pszFile);
+        AddFile(sFile);
+        return 1;
+    }
+
+    WCHAR* pszCurrent = ReadListLine(hList, nCurrent);
+    DebugLog(L"current sel=%d\n", nCurrent);
+    if (pszCurrent != NULL)
+        AdjustDir(pszCurrent);
+
+    LONG_PTR nStyle = GetWindowLongPtrW(hList, GWL_STYLE);
+
+    if (nSelCount == 0)
+    {
+        DebugLog(L"current sel=%d\n", nCurrent);
+        if (pszCurrent != NULL)
+            AddFile(FetchFileName(pszCurrent, nStyle));
+    }
+    else
+    {
+        int nMax = config.GetInt(L"MaxFiles", L"Options", 16);
+        if (nMax < 1 || nMax > 16)
+            nMax = 16;
+        int nTake = nSelCount;
+        if (nSelCount > nMax)
+        {
+            if (MsgBox(g_hHostWnd, MB_ICONINFORMATION | MB_OKCANCEL, GetLangString(86), nMax) != IDOK)
+            {
+                delete[] pszCurrent;
+                return 0;
+            }
+            nTake = nMax;
+        }
+        int* pnItems = new int[nTake];
+        if (pnItems != NULL)
+        {
+            int nGot = (int)SendMessageW(hList, LB_GETSELITEMS, (WPARAM)nTake, (LPARAM)pnItems);
+            for (int i = 0; i < nGot && i < nTake; i++)
+            {
+                WCHAR* pszLine = ReadListLine(hList, pnItems[i]);
+                if (pszLine == NULL)
+                    continue;
+                DebugLog(L"File=[%s]\n", pszLine);
+                AddFile(FetchFileName(pszLine, nStyle));
+                delete[] pszLine;
+            }
+            delete[] pnItems;
+        }
+    }
+    delete[] pszCurrent;
+    DumpGroups();
+    return 1;
+}
+
+void CCommander::AdjustDir(const WCHAR* pszCurrent)
+{
+    if (pszCurrent[0] != 0 && pszCurrent[1] == L':')
+    {
+        m_sDir[0] = 0;   // the lines carry full paths
+        return;
+    }
+    const WCHAR* pSlash = wcsrchr(pszCurrent, L'\\');
+    if (pSlash == NULL)
+        return;
+    int nLen = (int)(pSlash - pszCurrent) + 1;
+    int nDirLen = (int)wcslen(m_sDir);
+    const WCHAR* pszTail = m_sDir + (nLen <= nDirLen ? nDirLen - nLen : 0);
+    DebugLog(L"current filename=[%s], len=%d\n", pszCurrent, nLen);
+    DebugLog(L"current m_sDir=[%s], sdir2=%s\n", m_sDir, pszTail);
+    // The base folder is the command line's folder less the line's folder prefix. When the
+    // folder does not end with that prefix, no base can be derived from it: keep the folder.
+    if (nLen > nDirLen || StrCmpNIW(pszTail, pszCurrent, nLen) != 0)
+    {
+        DebugLog(L"folder prefix does not match, m_sDir kept\n");
+        return;
+    }
+    m_sDir[nDirLen - nLen] = 0;
+}
+
+WCHAR* CCommander::FetchFileName(WCHAR* filename, LONG_PTR nStyle)
+{
+    if (!ZASSERT(filename != 0))
+        return NULL;
+    DebugLog(L"Start FetchFileName %s\n", filename);
+    if ((nStyle & LBS_MULTICOLUMN) == 0)
+    {
+        if (wcschr(filename, L'<') != NULL)
+            return NULL;   // "<DIR>" and the like
+        WCHAR* pGreater = wcschr(filename, L'>');
+        if (pGreater != NULL)
+        {
+            // '>' cannot start a file name: such a line names no file.
+            if (pGreater == filename)
+                return NULL;
+            pGreater[-1] = 0;
+        }
+        else
+        {
+            int nBlanks = 0;
+            for (size_t i = wcslen(filename); i-- > 1;)
+            {
+                if (filename[i] == L' ' && ++nBlanks == 4)
+                {
+                    filename[i] = 0;
+                    break;
+                }
+            }
+        }
+    }
+    DebugLog(L"FetchFileName finished [%s]\n", filename);
+    return filename;
+}
+
+void CCommander::AddFile(WCHAR* filename)
+{
+    if (filename == NULL)
+        return;
+    DebugLog(L"AddFile [%s] from [%s]\n", filename, m_sDir);
+    WCHAR sPath[PATH_CCH];
+    SafeFormat(sPath, PATH_CCH, L"%s%s", m_sDir, filename);
+    DWORD nAttr = GetFileAttributesW(sPath);
+    DebugLog(L"AddFile filepath[%s]\n", sPath);
+    // Trailing columns that survived FetchFileName are dropped blank by blank from the end.
+    while (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    {
+        WCHAR* pBlank = wcsrchr(filename, L' ');
+        if (pBlank == NULL)
+        {
+            MsgBox(g_hHostWnd, MB_ICONERROR, L"Cannot find file [%s] in Dir [%s]\n", filename, m_sDir);
+            return;
+        }
+        *pBlank = 0;
+        SafeFormat(sPath, PATH_CCH, L"%s%s", m_sDir, filename);
+        nAttr = GetFileAttributesW(sPath);
+    }
+
+    const WCHAR* pszExt = GetExtension(filename);
+    DebugLog(L"Start AddFile %s\n", pszExt);
+    int nGroup = 0;
+    CFileGroup* pLast = NULL;
+    for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext, nGroup++)
+    {
+        const WCHAR* pszGroupExt = pGroup->m_sExtension ? pGroup->m_sExtension : L"";
+        DebugLog(L"\tAddFile current %d, ext=%s, groupext=%s\n", nGroup, pszExt, pszGroupExt);
+        if (StrCmpIW(pszExt, pszGroupExt) == 0)
+        {
+            DebugLog(L"\tAddFile Found %d, ext=%s\n", nGroup, pszExt);
+            pGroup->AppendFile(filename);
+            return;
+        }
+        DebugLog(L"\tAddFile Not Found %d, ext=%s\n", nGroup, pszExt);
+        pLast = pGroup;
+    }
+
+    CFileGroup* pNew = new CFileGroup(m_sDir, filename);
+    if (pNew == NULL)
+        return;
+    if (pLast == NULL)
+        m_pFirstGroup = pNew;
+    else
+        pLast->m_pNext = pNew;
+    DebugLog(L"Not Found, add new 0x%08X\n", (unsigned)(UINT_PTR)pNew);
+}
+
+int CCommander::MergeSameEditor(CFileGroup* pgroup)
+{
+    if (!ZASSERT(pgroup != 0) || pgroup->m_nMode == 0)
+        return 1;
+    for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL && pGroup != pgroup; pGroup = pGroup->m_pNext)
+    {
+        if (wcscmp(pGroup->m_sEditor, pgroup->m_sEditor) != 0)
+            continue;
+        if (pGroup->m_pFiles == NULL)
+            pGroup->m_pFiles = pgroup->m_pFiles;
+        else
+        {
+            CFileNode* pLast = pGroup->m_pFiles;
+            while (pLast->m_pNext != NULL)
+                pLast = pLast->m_pNext;
+            pLast->m_pNext = pgroup->m_pFiles;
+        }
+        pgroup->m_pFiles = NULL;
+        break;
+    }
+    return 1;
+}
+
+void CCommander::DumpGroups()
+{
+    DebugLog(L"Start Debug List\n");
+    int nGroup = 1;
+    int nFile = 1;
+    for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext, nGroup++)
+    {
+        DebugLog(L"\tgroup=%d 0x%08X\n", nGroup, (unsigned)(UINT_PTR)pGroup);
+        for (CFileNode* pFile = pGroup->m_pFiles; pFile != NULL; pFile = pFile->m_pNext, nFile++)
+            DebugLog(L"\t\tfile=%d\t%s\n", nFile, pFile->m_sFile);
+    }
+    DebugLog(L"End Debug List\n");
+}
+
+// ---- Dispatch ----
+
+// What a menu closed without a choice means: -1 go on with the next group, else the result.
+static int OnMenuCancelled()
+{
+    CIniConfig config;
+    int nCancelling = config.GetInt(L"Cancelling", L"Options", 0);
+    if (nCancelling == 0)
+        return 1;   // launch what was decided so far
+    if (nCancelling == 1)
+        return 0;   // launch nothing
+    return -1;      // skip this group
+}
+
+int CCommander::RunBackground()
+{
+    for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
+    {
+        if (!pGroup->FindEditor())
+        {
+            if (!EnsureMenuObject(m_ptMenu.x, m_ptMenu.y))
+                DebugLog(L"No menu object\n");
+            // Without a menu object ChooseEditor gives 0, as a menu closed without a choice.
+            if (pGroup->ChooseEditor(g_pMenu) == 0)
+            {
+                int nResult = OnMenuCancelled();
+                if (nResult >= 0)
+                    return nResult;
+            }
+        }
+        MergeSameEditor(pGroup);
+    }
+    return 1;
+}
+
+int CCommander::RunForeground()
+{
+    if (!EnsureMenuObject(m_ptMenu.x, m_ptMenu.y))
+        DebugLog(L"No menu object\n");
+    for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
+    {
+        if (pGroup->ChooseEditor(g_pMenu) == 0)
+        {
+            int nResult = OnMenuCancelled();
+            if (nResult >= 0)
+                return nResult;
+        }
+        MergeSameEditor(pGroup);
+    }
+    return 1;
+}
+
+int CCommander::Dispatch(bool bForeground)
+{
+    int nResult = bForeground ? RunForeground() : RunBackground();
+    if (m_nAutoSelected >= 0 && IsWindow(m_hListBox))
+        SendMessageW(m_hListBox, LB_SETSEL, FALSE, (LPARAM)m_nAutoSelected);
+    return nResult;
+}
+
+HANDLE CCommander::ExecuteAll()
+{
+    // 1 is no process handle: the entry's wait on it returns at once.
+    HANDLE hResult = (HANDLE)1;
+    for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
+    {
+        HANDLE hProcess = pGroup->Execute();
+        if (hResult != NULL && hResult != (HANDLE)1)
+            CloseHandle(hResult);
+        hResult = hProcess;
+    }
+    return hResult;
+}

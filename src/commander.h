@@ -6,6 +6,11 @@
 
 class CMenuEx;
 
+// Command-line buffers of the editor launch: one file each, or all files of a group as a list.
+#define EACH_CMD_CCH   1024
+#define LIST_CMD_CCH   16384
+#define LIST_CMD_LIMIT 8191    // longest list command line, in characters
+
 class CFileNode
 {
 public:
@@ -34,6 +39,13 @@ public:
     int FindEditor();
     int ChooseEditor(CMenuEx* pEditorMenu);
     HANDLE Execute();
+
+    // Command lines of Execute. The each-file line gives its length, or -1 (and an empty
+    // buffer) when it does not fit. The list line is its leading part, then whole file parts
+    // while the line stays within nLimit characters; *pnTaken counts the files that fit.
+    int BuildFileCommand(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd) const;
+    int BuildListLead(WCHAR* pszCmd, size_t cchCmd) const;
+    int AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLimit, int* pnTaken) const;
 };
 
 class CCommander
@@ -58,4 +70,7 @@ public:
     int RunBackground();
     int RunForeground();
     HANDLE ExecuteAll();
+
+    // Fits m_sDir to the form of the list lines, given the current line.
+    void AdjustDir(const WCHAR* pszCurrent);
 };

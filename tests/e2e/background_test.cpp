@@ -1,0 +1,444 @@
+// From F4 to the editors in background mode: Zorvel.exe reads the stand-in file manager's list,
+// groups the files, finds each group's editor in Zorvel.ini and starts the stub editor, which
+// records its command line. RunMode=3 with no key held chooses background mode.
+#include <gtest/gtest.h>
+#include "standin.h"
+#include <algorithm>
+
+namespace {
+
+using zt::ListLine;
+using zt::StubRecord;
+
+class BackgroundTest : public ::testing::Test
+{
+protected:
+    zt::ProgramFolder m_prog;
+    zt::TempDir m_files{L"panel"};   // the folder shown in the file manager's panel
+    zt::TempDir m_work{L"work"};     // Zorvel's working directory, the stub log, a second editor
+    zt::StandIn m_tc;
+    zt::Process m_zorvel;
+    std::string m_sIniBefore;
+
+    void SetUp() override { zt::ClearLog(); }
+
+    std::wstring StubLog() const { return m_work.File(L"stub.txt"); }
+    std::wstring Stub() const { return zt::StubEditorPath(); }
+    // A copy of the stub: another program path for the same behaviour.
+    std::wstring OtherStub()
+    {
+        std::wstring s = m_work.File(L"EdTwo.exe");
+        if (!zt::FileExists(s))
+            CopyFileW(Stub().c_str(), s.c_str(), FALSE);
+        return s;
+    }
+    void Touch(const std::wstring& sPath) { ASSERT_TRUE(zt::WriteTextFile(sPath, "text")) << zt::ToUtf8(sPath); }
+
+    void WriteIni(const std::vector<zt::EditorDef>& editors,
+                  std::vector<std::pair<std::wstring, std::wstring>> options = {})
+    {
+        options.insert(options.begin(), {L"RunMode", L"3"});
+        ASSERT_TRUE(zt::WriteIni(m_prog.Ini(), editors, options));
+        m_sIniBefore = zt::ReadBytes(m_prog.Ini());
+    }
+
+    // Starts Zorvel as the file manager does for F4: the current file's full path in quotes.
+    void StartZorvel(const std::wstring& sCurrentFile, DWORD nLiveMs = 0, bool bQuoted = true)
+    {
+        std::vector<std::pair<std::wstring, std::wstring>> env = {{L"ZORVEL_STUB_LOG", StubLog()}};
+        if (nLiveMs > 0)
+            env.push_back({L"ZORVEL_STUB_LIVE_MS", std::to_wstring(nLiveMs)});
+        std::wstring sArg = bQuoted ? L"\"" + sCurrentFile + L"\"" : sCurrentFile;
+        ASSERT_TRUE(m_zorvel.Start(m_prog.Exe(), sArg, m_work.Path(), env));
+    }
+
+    void ExpectZorvelEndsWithZero(DWORD nMs = 20000)
+    {
+        DWORD nExit = 99;
+        ASSERT_TRUE(m_zorvel.Wait(nMs, &nExit)) << "Zorvel did not end\n" << zt::ToUtf8(zt::ReadLog());
+        EXPECT_EQ(0u, nExit);
+        EXPECT_EQ(m_sIniBefore, zt::ReadBytes(m_prog.Ini())) << "background mode must not write the INI file";
+    }
+
+    // The stub records once every started stub has written START and END.
+    std::vector<StubRecord> WaitForStubs(size_t nStarts)
+    {
+        std::vector<StubRecord> records;
+        bool bDone = zt::WaitUntil(15000, [&] {
+            records = zt::ReadStubRecords(StubLog());
+            size_t nStart = 0, nEnd = 0;
+            for (const StubRecord& r : records)
+                (r.sKind == L"START" ? nStart : nEnd)++;
+            return nStart >= nStarts && nEnd == nStart;
+        });
+        EXPECT_TRUE(bDone) << "expected " << nStarts << " editor starts, records:\n" << zt::ReadBytes(StubLog());
+        return records;
+    }
+
+    static std::vector<std::wstring> Commands(const std::vector<StubRecord>& records)
+    {
+        std::vector<std::wstring> out;
+        for (const StubRecord& r : zt::StartRecords(records))
+            out.push_back(r.sCmd);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<std::wstring> Sorted(std::vector<std::wstring> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    // Zorvel's log lines that start with the prefix, in order, without the prefix.
+    static std::vector<std::wstring> LogLines(const std::wstring& sPrefix)
+    {
+        std::vector<std::wstring> out;
+        std::wstring log = zt::ReadLog();
+        size_t pos = 0;
+        while ((pos = log.find(L"\r\n" + sPrefix, pos)) != std::wstring::npos)
+        {
+            size_t start = pos + 2 + sPrefix.size();
+            size_t end = log.find(L"\r\n", start);
+            out.push_back(log.substr(start, end - start));
+            pos = start;
+        }
+        return out;
+    }
+
+    HWND WaitForZorvelBox()
+    {
+        return zt::WaitForProcessWindow(m_zorvel.Pid(), L"#32770", L"Zorvel", 15000);
+    }
+    // Answers a message box of Zorvel with a real key press.
+    void AnswerBox(HWND hBox, WORD vk)
+    {
+        SetForegroundWindow(hBox);
+        zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
+        zt::PressKey(vk);
+        EXPECT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hBox); })) << "the box did not close";
+    }
+
+    std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+};
+
+TEST_F(BackgroundTest, GroupsOpenInOrderEachFileOrAsOneListMergedAcrossGroups)
+{
+    const std::wstring d = m_files.Path();
+    for (const WCHAR* f : {L"a.TXT", L"b.txt", L"c.doc", L"d.Txt", L"e.log", L"f g.log", L"z.txt"})
+        Touch(d + f);
+    CreateDirectoryW((d + L"sub").c_str(), NULL);
+    std::wstring sTwo = OtherStub();
+    WriteIni({{L"", L"", L"", L"", 0},
+              {L"Each", Stub(), L"-e", L"txt,", 0},
+              {L"List", sTwo, L"", L"doc,", 1},
+              {L"List too", sTwo, L"-ignored", L"log,", 1}});
+    ASSERT_TRUE(m_tc.Start({{zt::DirLine(L"sub")},
+                            {zt::FileLine(L"a.TXT"), true, true},
+                            {zt::FileLine(L"b.txt"), true},
+                            {zt::FileLine(L"c.doc"), true},
+                            {zt::FileLine(L"z.txt"), false},
+                            {zt::FileLine(L"d.Txt"), true},
+                            {zt::FileLine(L"e.log"), true},
+                            {zt::FileLine(L"f g.log"), true}}));
+
+    StartZorvel(d + L"a.TXT");
+    ExpectZorvelEndsWithZero();
+    auto records = WaitForStubs(4);
+
+    const std::wstring sEach = Quoted(Stub()) + L" -e ";
+    const std::vector<std::wstring> expected = {
+        sEach + Quoted(d + L"a.TXT"), sEach + Quoted(d + L"b.txt"), sEach + Quoted(d + L"d.Txt"),
+        // The log group has the same program in list mode: its files join the doc group's line.
+        Quoted(sTwo) + L"   " + Quoted(d + L"c.doc") + L" " + Quoted(d + L"e.log") + L" " + Quoted(d + L"f g.log")};
+    EXPECT_EQ(Sorted(expected), Commands(records));
+    for (const StubRecord& r : zt::StartRecords(records))
+        EXPECT_EQ(m_work.Path().substr(0, m_work.Path().size() - 1), r.sDir) << "editors start in Zorvel's folder";
+
+    // The launch order is the group order; the log shows it (the stubs themselves race).
+    std::vector<std::wstring> logged = LogLines(L"command=[");
+    logged.push_back(LogLines(L"f scommand=[").empty() ? L"" : LogLines(L"f scommand=[")[0]);
+    for (size_t i = 0; i < expected.size() && i < logged.size(); i++)
+        EXPECT_EQ(expected[i] + L"]", logged[i]);
+    EXPECT_EQ(expected.size(), logged.size());
+
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 5, 6, 7}), m_tc.Selection()) << "the user's selection stays";
+    EXPECT_TRUE(m_tc.SetSelTrace().empty());
+}
+
+TEST_F(BackgroundTest, DefaultEditorOpensWhatNoEditorMatches)
+{
+    const std::wstring d = m_files.Path();
+    Touch(d + L"x.xyz");
+    Touch(d + L"y.txt");
+    WriteIni({{L"Default", Stub(), L"/d", L"", 0}, {L"Text", Stub(), L"/t", L"t?t,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"x.xyz"), true, true}, {zt::FileLine(L"y.txt"), true}}));
+
+    StartZorvel(d + L"x.xyz");
+    ExpectZorvelEndsWithZero();
+    EXPECT_EQ(Sorted({Quoted(Stub()) + L" /d " + Quoted(d + L"x.xyz"), Quoted(Stub()) + L" /t " + Quoted(d + L"y.txt")}),
+              Commands(WaitForStubs(2)));
+}
+
+TEST_F(BackgroundTest, WithoutSelectionTheCaretLineIsSelectedAndDeselectedAgain)
+{
+    const std::wstring d = m_files.Path();
+    for (const WCHAR* f : {L"a.txt", L"b.txt", L"c.txt"})
+        Touch(d + f);
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"a.txt")}, {zt::FileLine(L"b.txt"), false, true}, {zt::FileLine(L"c.txt")}}));
+    ASSERT_TRUE(m_tc.Selection().empty());
+
+    StartZorvel(d + L"b.txt");
+    ExpectZorvelEndsWithZero();
+    EXPECT_EQ(std::vector<std::wstring>{Quoted(Stub()) + L"  " + Quoted(d + L"b.txt")}, Commands(WaitForStubs(1)));
+    EXPECT_EQ((std::vector<std::string>{"SETSEL 1 1", "SETSEL 0 1"}), m_tc.SetSelTrace());
+    EXPECT_TRUE(m_tc.Selection().empty());
+}
+
+TEST_F(BackgroundTest, NamesWithBlanksAndColumnsThatAreNotFiles)
+{
+    const std::wstring d = m_files.Path();
+    for (const WCHAR* f : {L"report 2007.txt", L"two  blanks.txt", L"size.txt", L"plain.txt"})
+        Touch(d + f);
+    CreateDirectoryW((d + L"folder.txt").c_str(), NULL);
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 1}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"report 2007.txt"), true, true},
+                            {zt::FileLine(L"two  blanks.txt"), true},
+                            // A size column with a blank in it: AddFile cuts what FetchFileName left.
+                            {zt::FileLine(L"size.txt", L"1 234"), true},
+                            {zt::DirLine(L"folder.txt"), true},
+                            {L">odd 1234 01.02.2024 12:34 -a--", true},
+                            {zt::FileLine(L"plain.txt"), true}}));
+
+    StartZorvel(d + L"report 2007.txt");
+    ExpectZorvelEndsWithZero();
+    EXPECT_EQ(std::vector<std::wstring>{Quoted(Stub()) + L"   " + Quoted(d + L"report 2007.txt") + L" " +
+                                        Quoted(d + L"two  blanks.txt") + L" " + Quoted(d + L"size.txt") + L" " +
+                                        Quoted(d + L"plain.txt")},
+              Commands(WaitForStubs(1)));
+}
+
+TEST_F(BackgroundTest, ALineThatNamesNoFileIsReportedAndTheOthersStillOpen)
+{
+    const std::wstring d = m_files.Path();
+    Touch(d + L"a.txt");
+    Touch(d + L"c.txt");
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"a.txt"), true, true},
+                            {zt::FileLine(L"ghost file.txt"), true},
+                            {zt::FileLine(L"c.txt"), true}}));
+
+    StartZorvel(d + L"a.txt");
+    HWND hBox = WaitForZorvelBox();
+    ASSERT_NE(nullptr, hBox) << "no message box for the missing file";
+    // The name is cut blank by blank from the end before Zorvel gives up.
+    std::wstring sText = zt::MessageBoxText(hBox);
+    EXPECT_EQ(L"Cannot find file [ghost] in Dir [" + d + L"]", sText.substr(0, sText.find_last_not_of(L"\r\n") + 1));
+    EXPECT_TRUE(m_zorvel.Running());
+    AnswerBox(hBox, VK_RETURN);
+
+    ExpectZorvelEndsWithZero();
+    EXPECT_EQ(Sorted({Quoted(Stub()) + L"  " + Quoted(d + L"a.txt"), Quoted(Stub()) + L"  " + Quoted(d + L"c.txt")}),
+              Commands(WaitForStubs(2)));
+}
+
+TEST_F(BackgroundTest, MultiColumnLinesAreWholeNames)
+{
+    const std::wstring d = m_files.Path();
+    for (const WCHAR* f : {L"a b c d e.txt", L"f.txt", L"g.txt"})
+        Touch(d + f);
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"-m", L"*", 1}});
+    zt::StandInOptions opt;
+    opt.bMultiColumn = true;
+    ASSERT_TRUE(m_tc.Start({{L"a b c d e.txt", true, true}, {L"f.txt", false}, {L"g.txt", true}}, opt));
+
+    StartZorvel(d + L"a b c d e.txt");
+    ExpectZorvelEndsWithZero();
+    EXPECT_EQ(std::vector<std::wstring>{Quoted(Stub()) + L" -m  " + Quoted(d + L"a b c d e.txt") + L" " +
+                                        Quoted(d + L"g.txt")},
+              Commands(WaitForStubs(1)));
+}
+
+TEST_F(BackgroundTest, MoreFilesThanMaxFilesAskFirst)
+{
+    struct Case { WORD vk; std::vector<const WCHAR*> opened; };
+    const Case cases[] = {
+        {VK_RETURN, {L"f0.txt", L"f2.txt", L"f3.txt"}},   // OK: the first three selected in list order
+        {VK_ESCAPE, {}},                                   // Cancel: nothing opens
+    };
+    const std::wstring d = m_files.Path();
+    for (int i = 0; i < 7; i++)
+        Touch(d + L"f" + std::to_wstring(i) + L".txt");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.vk == VK_RETURN ? "OK" : "Cancel");
+        DeleteFileW(StubLog().c_str());
+        WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 1}}, {{L"MaxFiles", L"3"}});
+        zt::StandIn tc;
+        std::vector<ListLine> lines;
+        for (int i = 0; i < 7; i++)
+            lines.push_back({zt::FileLine(L"f" + std::to_wstring(i) + L".txt"), i != 1 && i != 4, i == 5});
+        ASSERT_TRUE(tc.Start(lines));
+
+        StartZorvel(d + L"f5.txt");
+        HWND hBox = WaitForZorvelBox();
+        ASSERT_NE(nullptr, hBox) << "no question for too many files";
+        EXPECT_EQ(L"Too many files selected, only open the first 3 files.", zt::MessageBoxText(hBox));
+        AnswerBox(hBox, c.vk);
+        ExpectZorvelEndsWithZero();
+
+        if (c.opened.empty())
+        {
+            Sleep(500);   // give a wrongly started editor the time to show up
+            EXPECT_EQ("", zt::ReadBytes(StubLog()));
+        }
+        else
+        {
+            std::wstring sCmd = Quoted(Stub()) + L"  ";
+            for (const WCHAR* f : c.opened)
+                sCmd += L" " + Quoted(d + f);
+            EXPECT_EQ(std::vector<std::wstring>{sCmd}, Commands(WaitForStubs(1)));
+        }
+        EXPECT_EQ((std::vector<int>{0, 2, 3, 5, 6}), tc.Selection());
+    }
+}
+
+LRESULT CALLBACK PlainWndProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+
+TEST_F(BackgroundTest, AnotherForegroundWindowGivesTheF4Hint)
+{
+    const std::wstring d = m_files.Path();
+    Touch(d + L"a.txt");
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"a.txt"), true, true}}));
+
+    // Another program was activated between F4 and Zorvel's start.
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PlainWndProc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = L"ZorvelTestOtherApp";
+    RegisterClassW(&wc);
+    HWND hOther = CreateWindowExW(0, wc.lpszClassName, L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                                  NULL, NULL, wc.hInstance, NULL);
+    ASSERT_NE(nullptr, hOther);
+    SetForegroundWindow(hOther);
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        return GetForegroundWindow() == hOther;
+    }));
+
+    StartZorvel(d + L"a.txt");
+    HWND hBox = WaitForZorvelBox();
+    ASSERT_NE(nullptr, hBox) << "no error message";
+    EXPECT_EQ(L"Please use Total Commander shortcut key F4 to launch Zorvel.\n\n"
+              L"You can set it by Configuration -> Options -> Edit/View -> Editor for F4.",
+              zt::MessageBoxText(hBox));
+    AnswerBox(hBox, VK_RETURN);
+    ExpectZorvelEndsWithZero();
+    DestroyWindow(hOther);
+    Sleep(300);
+    EXPECT_EQ("", zt::ReadBytes(StubLog()));
+}
+
+TEST_F(BackgroundTest, AFileOfTheTemporaryFolderKeepsZorvelUntilItsEditorEnds)
+{
+    WCHAR sTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, sTemp);
+    std::wstring sTc = std::wstring(sTemp) + L"_tc\\";
+    CreateDirectoryW(sTc.c_str(), NULL);
+    std::wstring sFile = sTc + L"packed " + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    Touch(sFile);
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    // The panel shows the archive; only the unpacked file is opened.
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"archive.zip"), true, true}}));
+
+    StartZorvel(sFile, 2500);
+    ASSERT_TRUE(zt::WaitUntil(15000, [&] { return !zt::StartRecords(zt::ReadStubRecords(StubLog())).empty(); }))
+        << "the editor did not start";
+    EXPECT_TRUE(m_zorvel.Running()) << "Zorvel must wait while the editor runs";
+    ExpectZorvelEndsWithZero();
+    auto records = zt::ReadStubRecords(StubLog());
+    ASSERT_EQ(2u, records.size()) << "the editor must have ended before Zorvel";
+    EXPECT_EQ(L"END", records[1].sKind);
+    EXPECT_EQ(Quoted(Stub()) + L"  " + Quoted(sFile), records[0].sCmd);
+    EXPECT_NE(std::wstring::npos, zt::ReadLog().find(L"Wait complete\r\n"));
+    DeleteFileW(sFile.c_str());
+}
+
+TEST_F(BackgroundTest, ARelativeFileNameOpensWithoutWaiting)
+{
+    Touch(m_work.File(L"here.txt"));
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"other.txt"), true, true}}));
+
+    StartZorvel(L"here.txt", 3000, false);
+    ExpectZorvelEndsWithZero(2500);
+    auto records = WaitForStubs(1);
+    EXPECT_EQ(std::vector<std::wstring>{Quoted(Stub()) + L"  " + Quoted(m_work.File(L"here.txt"))}, Commands(records));
+}
+
+TEST_F(BackgroundTest, AFileNameOf250CharactersOpens)
+{
+    // The line is the name plus its columns, longer than a path buffer; the folder is short so
+    // that the full path stays within the platform's path limit.
+    const std::wstring d = L"C:\\zle2e\\";
+    CreateDirectoryW(L"C:\\zle2e", NULL);
+    std::wstring sName = L"x" + std::wstring(240, L'n') + L" long.txt";
+    ASSERT_EQ(250u, sName.size());
+    Touch(d + sName);
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"short.txt")}, {zt::FileLine(sName), true, true}}));
+    ASSERT_GT(SendMessageW(m_tc.List(), LB_GETTEXTLEN, 1, 0), 260);
+
+    StartZorvel(d + sName);
+    ExpectZorvelEndsWithZero();
+    EXPECT_EQ(std::vector<std::wstring>{Quoted(Stub()) + L"  " + Quoted(d + sName)}, Commands(WaitForStubs(1)));
+    zt::RemoveTree(d);
+}
+
+TEST_F(BackgroundTest, BranchViewSearchResultAndAForeignFolderPrefix)
+{
+    const std::wstring d = m_files.Path();
+    for (const WCHAR* s : {L"sub", L"sub2", L"sub\\deep"})
+        CreateDirectoryW((d + s).c_str(), NULL);
+    for (const WCHAR* f : {L"sub\\a.txt", L"sub2\\b.txt", L"sub\\deep\\c.txt", L"top.txt"})
+        Touch(d + f);
+    struct Case
+    {
+        const char* pszName;
+        std::wstring sCommandLineFile;
+        std::vector<std::wstring> lines;   // all selected, the first one current
+        std::vector<std::wstring> opened;
+    };
+    const Case cases[] = {
+        // Branch view: paths relative to the panel's folder.
+        {"branch view", d + L"sub\\a.txt", {L"sub\\a.txt", L"sub2\\b.txt", L"top.txt"},
+         {d + L"sub\\a.txt", d + L"sub2\\b.txt", d + L"top.txt"}},
+        // Search result: full paths.
+        {"search result", d + L"sub2\\b.txt", {d + L"sub2\\b.txt", d + L"sub\\deep\\c.txt"},
+         {d + L"sub2\\b.txt", d + L"sub\\deep\\c.txt"}},
+        // A prefix that the command line's folder does not end with: the folder is kept.
+        {"foreign prefix", d + L"sub\\a.txt", {L"deep\\c.txt"}, {d + L"sub\\deep\\c.txt"}},
+    };
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 1}});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        DeleteFileW(StubLog().c_str());
+        zt::StandIn tc;
+        std::vector<ListLine> lines;
+        for (const std::wstring& l : c.lines)
+            lines.push_back({zt::FileLine(l), true, lines.empty()});
+        ASSERT_TRUE(tc.Start(lines));
+        StartZorvel(c.sCommandLineFile);
+        ExpectZorvelEndsWithZero();
+        std::wstring sCmd = Quoted(Stub()) + L"  ";
+        for (const std::wstring& f : c.opened)
+            sCmd += L" " + Quoted(f);
+        EXPECT_EQ(std::vector<std::wstring>{sCmd}, Commands(WaitForStubs(1)));
+    }
+}
+
+} // namespace

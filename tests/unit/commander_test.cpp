@@ -1,0 +1,388 @@
+// File-manager lines to file names, file groups by extension, merging of list-mode groups, the
+// editor lookup of a group, and the editors' command lines.
+#include <gtest/gtest.h>
+#include "testsupport.h"
+#include "commander.h"
+#include "config.h"
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keeps the test's log and INI file apart from the prefix's real ones (end-to-end tests read
+// C:\Zorvel.log while unit tests may run at the same time).
+class CommanderTest : public ::testing::Test
+{
+protected:
+    zt::TempDir m_dir{L"cmdr"};
+    WCHAR m_sOldLog[PATH_CCH];
+    WCHAR m_sOldIni[PATH_CCH];
+
+    void SetUp() override
+    {
+        wcscpy(m_sOldLog, g_szLogPath);
+        wcscpy(m_sOldIni, g_szIniPath);
+        wcscpy(g_szLogPath, m_dir.File(L"test.log").c_str());
+        wcscpy(g_szIniPath, m_dir.File(L"Zorvel.ini").c_str());
+    }
+    void TearDown() override
+    {
+        wcscpy(g_szLogPath, m_sOldLog);
+        wcscpy(g_szIniPath, m_sOldIni);
+    }
+    void Touch(const std::wstring& sName) { ASSERT_TRUE(zt::WriteTextFile(m_dir.File(sName), "x")); }
+
+    static std::vector<std::wstring> Files(const CFileGroup* pGroup)
+    {
+        std::vector<std::wstring> out;
+        for (const CFileNode* p = pGroup->m_pFiles; p != nullptr; p = p->m_pNext)
+            out.push_back(p->m_sFile);
+        return out;
+    }
+    static std::vector<const CFileGroup*> Groups(const CCommander& c)
+    {
+        std::vector<const CFileGroup*> out;
+        for (const CFileGroup* p = c.m_pFirstGroup; p != nullptr; p = p->m_pNext)
+            out.push_back(p);
+        return out;
+    }
+};
+
+const std::wstring kColumns = L" 1234 01.02.2024 12:34 -a--";
+
+TEST_F(CommanderTest, FetchFileNameTakesTheNameOfAListLine)
+{
+    struct Case { std::wstring sLine; LONG_PTR nStyle; const WCHAR* pszName; };
+    const Case cases[] = {
+        {L"a.txt" + kColumns, 0, L"a.txt"},
+        // Blanks are counted from the end, so a name with blanks survives.
+        {L"report 2007 final.txt" + kColumns, 0, L"report 2007 final.txt"},
+        {L"sub <DIR> 01.02.2024 12:34 ----", 0, nullptr},
+        {L"a<b.txt", 0, nullptr},
+        {L"name >link", 0, L"name"},
+        // '>' cannot begin a file name: nothing is before it to cut, the line names no file.
+        {L">weird 1 2 3 4", 0, nullptr},
+        {L"few blanks.txt 12", 0, L"few blanks.txt 12"},
+        // The first character is not examined: three blanks after it leave the line whole.
+        {L" a b c", 0, L" a b c"},
+        // A multi-column list shows bare names: blanks and angle brackets included.
+        {L"a b c d e.txt", LBS_MULTICOLUMN, L"a b c d e.txt"},
+        {L"sub <DIR> x y z", LBS_MULTICOLUMN | LBS_EXTENDEDSEL, L"sub <DIR> x y z"},
+        {L"", 0, L""},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<WCHAR> buf(c.sLine.begin(), c.sLine.end());
+        buf.push_back(0);
+        WCHAR* pResult = CCommander::FetchFileName(buf.data(), c.nStyle);
+        if (c.pszName == nullptr)
+            EXPECT_EQ(nullptr, pResult) << "line [" << testing::PrintToString(c.sLine) << "]";
+        else
+        {
+            ASSERT_EQ(buf.data(), pResult) << testing::PrintToString(c.sLine);
+            EXPECT_EQ(std::wstring(c.pszName), std::wstring(pResult));
+        }
+    }
+}
+
+TEST_F(CommanderTest, FetchFileNameOfALineLongerThanAPathBuffer)
+{
+    // 250 characters of name plus the columns: more than the 260 units of a path buffer.
+    std::wstring sName = std::wstring(246, L'n') + L".txt";
+    std::wstring sLine = sName + kColumns;
+    ASSERT_GT(sLine.size(), 260u);
+    std::vector<WCHAR> buf(sLine.begin(), sLine.end());
+    buf.push_back(0);
+    EXPECT_EQ(sName, std::wstring(CCommander::FetchFileName(buf.data(), 0)));
+}
+
+TEST_F(CommanderTest, AddFileGroupsByExtensionInOrderOfFirstAppearance)
+{
+    for (const WCHAR* f : {L"a.TXT", L"b.txt", L"c.doc", L"d.Txt", L"readme", L"notes."})
+        Touch(f);
+    CreateDirectoryW(m_dir.File(L"sub.d").c_str(), NULL);
+    Touch(L"sub.d\\plain");
+
+    CCommander c(m_dir.Path().c_str());
+    for (const WCHAR* f : {L"a.TXT", L"b.txt", L"c.doc", L"readme", L"d.Txt", L"sub.d\\plain", L"notes."})
+    {
+        std::wstring s = f;
+        c.AddFile(&s[0]);
+    }
+    c.AddFile(nullptr);   // a line that was not a file
+
+    auto groups = Groups(c);
+    ASSERT_EQ(3u, groups.size());
+    EXPECT_STREQ(L"TXT", groups[0]->m_sExtension);
+    EXPECT_EQ((std::vector<std::wstring>{L"a.TXT", L"b.txt", L"d.Txt"}), Files(groups[0]));
+    EXPECT_STREQ(L"doc", groups[1]->m_sExtension);
+    EXPECT_EQ((std::vector<std::wstring>{L"c.doc"}), Files(groups[1]));
+    // No dot, a dot only in a folder, a dot at the end: all share the group of no extension.
+    EXPECT_STREQ(L"", groups[2]->m_sExtension);
+    EXPECT_EQ((std::vector<std::wstring>{L"readme", L"sub.d\\plain", L"notes."}), Files(groups[2]));
+    for (const CFileGroup* g : groups)
+    {
+        EXPECT_EQ(c.m_sDir, g->m_pszDir);
+        EXPECT_EQ(0, g->m_nMode);
+        EXPECT_EQ(0, g->m_nShellOpen);
+        EXPECT_STREQ(L"", g->m_sEditor);
+    }
+}
+
+TEST_F(CommanderTest, TrailingColumnsAreCutBlankByBlankUntilAFileExists)
+{
+    Touch(L"report 2007.txt");
+    CreateDirectoryW(m_dir.File(L"report 2007.txt 99").c_str(), NULL);   // a folder is no file
+    CCommander c(m_dir.Path().c_str());
+
+    // A size column with a blank in it leaves one column after FetchFileName.
+    std::wstring sLine = L"report 2007.txt 1 234 01.02.2024 12:34 -a--";
+    std::vector<WCHAR> buf(sLine.begin(), sLine.end());
+    buf.push_back(0);
+    c.AddFile(CCommander::FetchFileName(buf.data(), 0));
+    std::wstring sFolderFirst = L"report 2007.txt 99 12:34";
+    c.AddFile(&sFolderFirst[0]);
+
+    auto groups = Groups(c);
+    ASSERT_EQ(1u, groups.size());
+    EXPECT_EQ((std::vector<std::wstring>{L"report 2007.txt", L"report 2007.txt"}), Files(groups[0]));
+    EXPECT_STREQ(L"txt", groups[0]->m_sExtension);
+}
+
+TEST_F(CommanderTest, AFileNameOf250CharactersIsKeptWhole)
+{
+    std::wstring sName = std::wstring(246, L'n') + L".txt";
+    std::wstring sLine = sName + kColumns;
+    // The full path would pass the path limit in the test folder; the lines carry full paths
+    // in a search result, so use a short folder of its own.
+    std::wstring sDir = L"C:\\zl\\";
+    CreateDirectoryW(L"C:\\zl", NULL);
+    ASSERT_TRUE(zt::WriteTextFile(sDir + sName, "x"));
+
+    CCommander c(sDir.c_str());
+    std::vector<WCHAR> buf(sLine.begin(), sLine.end());
+    buf.push_back(0);
+    c.AddFile(CCommander::FetchFileName(buf.data(), 0));
+    auto groups = Groups(c);
+    ASSERT_EQ(1u, groups.size());
+    EXPECT_EQ(std::vector<std::wstring>{sName}, Files(groups[0]));
+    zt::RemoveTree(L"C:\\zl\\");
+}
+
+TEST_F(CommanderTest, RelativeFolderPrefixOfTheCurrentLine)
+{
+    struct Case { std::wstring sDir, sCurrent, sExpected; };
+    const Case cases[] = {
+        // Branch view: the base folder is the command line's folder less the line's prefix.
+        {L"D:\\Base\\sub\\", L"sub\\a.txt" + kColumns, L"D:\\Base\\"},
+        {L"D:\\Base\\Sub\\deep\\", L"sub\\DEEP\\a.txt", L"D:\\Base\\"},
+        // Search result: full paths, no folder.
+        {L"D:\\Base\\", L"E:\\x\\a.txt" + kColumns, L""},
+        // A plain name: the folder stays.
+        {L"D:\\Base\\", L"a.txt" + kColumns, L"D:\\Base\\"},
+        // A prefix that the folder does not end with gives no base: the folder stays.
+        {L"D:\\Base\\sub\\", L"other\\a.txt", L"D:\\Base\\sub\\"},
+        {L"D:\\", L"very\\long\\prefix\\a.txt", L"D:\\"},
+    };
+    for (const Case& c : cases)
+    {
+        CCommander cmd(c.sDir.c_str());
+        cmd.AdjustDir(c.sCurrent.c_str());
+        EXPECT_EQ(c.sExpected, std::wstring(cmd.m_sDir)) << testing::PrintToString(c.sCurrent);
+    }
+}
+
+// Groups built by hand: merging and command lines need no files on disk.
+class GroupTest : public CommanderTest
+{
+protected:
+    CCommander* m_pCommander = nullptr;
+    void SetUp() override
+    {
+        CommanderTest::SetUp();
+        m_pCommander = new CCommander(L"D:\\W\\");
+    }
+    void TearDown() override
+    {
+        delete m_pCommander;
+        CommanderTest::TearDown();
+    }
+    CFileGroup* AddGroup(std::initializer_list<const WCHAR*> files, const WCHAR* pszEditor, int nMode)
+    {
+        auto it = files.begin();
+        CFileGroup* pGroup = new CFileGroup(m_pCommander->m_sDir, *it);
+        for (++it; it != files.end(); ++it)
+            pGroup->AppendFile(*it);
+        wcscpy(pGroup->m_sEditor, pszEditor);
+        pGroup->m_nMode = (SHORT)nMode;
+        CFileGroup** pp = &m_pCommander->m_pFirstGroup;
+        while (*pp != nullptr)
+            pp = &(*pp)->m_pNext;
+        *pp = pGroup;
+        return pGroup;
+    }
+};
+
+TEST_F(GroupTest, MergeSameEditor)
+{
+    struct Case { const WCHAR* pszFirst; int nFirstMode; const WCHAR* pszSecond; int nSecondMode; bool bMerged; };
+    const Case cases[] = {
+        {L"D:\\Ed\\ed.exe", 1, L"D:\\Ed\\ed.exe", 1, true},
+        // The earlier group's mode decides how the merged files open.
+        {L"D:\\Ed\\ed.exe", 0, L"D:\\Ed\\ed.exe", 1, true},
+        {L"D:\\Ed\\ed.exe", 1, L"D:\\Ed\\ed.exe", 0, false},
+        {L"D:\\Ed\\ed.exe", 1, L"D:\\ED\\ED.EXE", 1, false},
+        {L"D:\\Ed\\ed.exe", 1, L"D:\\Ed\\other.exe", 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        delete m_pCommander;
+        m_pCommander = new CCommander(L"D:\\W\\");
+        CFileGroup* pTxt = AddGroup({L"a.txt", L"b.txt"}, c.pszFirst, c.nFirstMode);
+        CFileGroup* pLog = AddGroup({L"c.log", L"d.log"}, c.pszSecond, c.nSecondMode);
+        EXPECT_EQ(1, m_pCommander->MergeSameEditor(pTxt));
+        EXPECT_EQ(1, m_pCommander->MergeSameEditor(pLog));
+        if (c.bMerged)
+        {
+            EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"c.log", L"d.log"}), Files(pTxt));
+            EXPECT_EQ(nullptr, pLog->m_pFiles);
+            EXPECT_STREQ(L"log", pLog->m_sExtension);   // still points into the moved node
+            EXPECT_EQ(nullptr, pLog->Execute());        // an emptied group launches nothing
+        }
+        else
+        {
+            EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt"}), Files(pTxt));
+            EXPECT_EQ((std::vector<std::wstring>{L"c.log", L"d.log"}), Files(pLog));
+        }
+    }
+}
+
+TEST_F(GroupTest, MergeTakesTheFirstGroupWithTheSameEditor)
+{
+    CFileGroup* pTxt = AddGroup({L"a.txt"}, L"D:\\Ed\\ed.exe", 1);
+    CFileGroup* pDoc = AddGroup({L"b.doc"}, L"D:\\Ed\\ed.exe", 0);
+    CFileGroup* pLog = AddGroup({L"c.log"}, L"D:\\Ed\\ed.exe", 1);
+    for (CFileGroup* g : {pTxt, pDoc, pLog})
+        m_pCommander->MergeSameEditor(g);
+    // The doc group is mode 0 and keeps its file; the log group goes to the first group.
+    EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"c.log"}), Files(pTxt));
+    EXPECT_EQ((std::vector<std::wstring>{L"b.doc"}), Files(pDoc));
+    EXPECT_EQ(nullptr, pLog->m_pFiles);
+}
+
+std::wstring EachFileLine(CFileGroup* pGroup, const CFileNode* pFile)
+{
+    WCHAR s[EACH_CMD_CCH];
+    return pGroup->BuildFileCommand(pFile, s, EACH_CMD_CCH) < 0 ? L"<too long>" : s;
+}
+
+std::wstring ListLine(CFileGroup* pGroup, int* pnTaken = nullptr)
+{
+    std::vector<WCHAR> s(LIST_CMD_CCH);
+    int nLen = pGroup->BuildListLead(s.data(), s.size());
+    int nTaken = 0;
+    int nEnd = pGroup->AppendListFiles(s.data(), s.size(), nLen, LIST_CMD_LIMIT, &nTaken);
+    EXPECT_EQ((size_t)nEnd, wcslen(s.data()));
+    if (pnTaken)
+        *pnTaken = nTaken;
+    return s.data();
+}
+
+TEST_F(GroupTest, CommandLineLayouts)
+{
+    struct Case { const WCHAR* pszDir; const WCHAR* pszParam; std::wstring sEachA, sEachB, sList; };
+    const Case cases[] = {
+        {L"D:\\W\\", L"", L"\"D:\\Ed\\ed.exe\"  \"D:\\W\\a.txt\"", L"\"D:\\Ed\\ed.exe\"  \"D:\\W\\b c.txt\"",
+         L"\"D:\\Ed\\ed.exe\"   \"D:\\W\\a.txt\" \"D:\\W\\b c.txt\""},
+        // Parameters go in as they stand, nothing in them is replaced.
+        {L"D:\\W\\", L"-n %1 \"x\"", L"\"D:\\Ed\\ed.exe\" -n %1 \"x\" \"D:\\W\\a.txt\"",
+         L"\"D:\\Ed\\ed.exe\" -n %1 \"x\" \"D:\\W\\b c.txt\"",
+         L"\"D:\\Ed\\ed.exe\" -n %1 \"x\"  \"D:\\W\\a.txt\" \"D:\\W\\b c.txt\""},
+        // Full paths from a search result: no folder.
+        {L"", L"", L"\"D:\\Ed\\ed.exe\"  \"a.txt\"", L"\"D:\\Ed\\ed.exe\"  \"b c.txt\"",
+         L"\"D:\\Ed\\ed.exe\"   \"a.txt\" \"b c.txt\""},
+    };
+    for (const Case& c : cases)
+    {
+        CFileGroup group(c.pszDir, L"a.txt");
+        group.AppendFile(L"b c.txt");
+        wcscpy(group.m_sEditor, L"D:\\Ed\\ed.exe");
+        wcscpy(group.m_sParam, c.pszParam);
+        EXPECT_EQ(c.sEachA, EachFileLine(&group, group.m_pFiles));
+        EXPECT_EQ(c.sEachB, EachFileLine(&group, group.m_pFiles->m_pNext));
+        int nTaken = 0;
+        EXPECT_EQ(c.sList, ListLine(&group, &nTaken));
+        EXPECT_EQ(2, nTaken);
+    }
+}
+
+TEST_F(GroupTest, AnEachFileLineThatDoesNotFitIsNotCut)
+{
+    std::wstring sDir = L"D:\\" + std::wstring(254, L'd') + L"\\";
+    std::wstring sName = std::wstring(255, L'n') + L".txt";
+    CFileGroup group(sDir.c_str(), sName.c_str());
+    CFileNode short_(L"a.txt");
+    wcscpy(group.m_sEditor, (L"D:\\" + std::wstring(250, L'e') + L".exe").c_str());
+    wcscpy(group.m_sParam, std::wstring(259, L'p').c_str());
+    EXPECT_EQ(L"<too long>", EachFileLine(&group, group.m_pFiles));
+    std::wstring sShort = EachFileLine(&group, &short_);
+    EXPECT_EQ(L'"', sShort.back());
+    EXPECT_NE(std::wstring::npos, sShort.find(L"\\a.txt\""));
+}
+
+TEST_F(GroupTest, AListLineStopsAtTheLastWholeFileWithin8191Characters)
+{
+    // 40 parts of 3 + 9 + 240 characters pass the 8191 limit after 32 of them.
+    CFileGroup group(L"D:\\Work\\", (std::wstring(236, L'a') + L".txt").c_str());
+    for (int i = 1; i < 40; i++)
+    {
+        std::wstring s = std::wstring(233, (WCHAR)(L'a' + i % 26)) + std::to_wstring(100 + i) + L".txt";
+        group.AppendFile(s.c_str());
+    }
+    wcscpy(group.m_sEditor, L"D:\\Ed\\ed.exe");
+    int nTaken = 0;
+    std::wstring sLine = ListLine(&group, &nTaken);
+    const size_t nLead = wcslen(L"\"D:\\Ed\\ed.exe\"  ");
+    const size_t nPart = 3 + 8 + 240;
+    EXPECT_EQ((int)((8191 - nLead) / nPart), nTaken);
+    EXPECT_EQ(nLead + nTaken * nPart, sLine.size());
+    EXPECT_LE(sLine.size(), 8191u);
+    EXPECT_EQ(L".txt\"", sLine.substr(sLine.size() - 5));
+    // The last part taken is whole: its file's name ends the line.
+    const CFileNode* p = group.m_pFiles;
+    for (int i = 1; i < nTaken; i++)
+        p = p->m_pNext;
+    EXPECT_EQ(std::wstring(L" \"D:\\Work\\") + p->m_sFile + L"\"", sLine.substr(sLine.size() - nPart));
+}
+
+TEST_F(CommanderTest, FindEditorTakesTheBestMatchOrTheDefaultEditor)
+{
+    std::wstring sStub = m_dir.File(L"ed.exe");
+    ASSERT_TRUE(zt::WriteTextFile(sStub, "MZ"));
+    SetEnvironmentVariableW(L"ZORVEL_TEST_EDDIR", m_dir.Path().c_str());
+    struct Case { const WCHAR* pszDefaultName; const WCHAR* pszExt; int nFound; const WCHAR* pszParam; int nMode; };
+    const Case cases[] = {
+        {L"Def", L"txt", 1, L"-one", 1},
+        {L"Def", L"TXT", 1, L"-one", 1},
+        {L"Def", L"log", 1, L"-two", 0},
+        {L"Def", L"xyz", 1, L"-def", 0},   // no match: the default editor
+        {L"", L"xyz", 0, L"", 0},          // no match and no default editor: the menu decides
+    };
+    for (const Case& c : cases)
+    {
+        std::wstring ini = std::wstring(L"[General]\r\nCount=3\r\n") +
+            L"[Program0]\r\nName=" + c.pszDefaultName + L"\r\nPath=" + sStub + L"\r\nParam=-def\r\nMode=0\r\nType=\r\n" +
+            L"[Program1]\r\nName=One\r\nPath=%ZORVEL_TEST_EDDIR%ed.exe\r\nParam=-one\r\nMode=65537\r\nType=txt,\r\n" +
+            L"[Program2]\r\nName=Two\r\nPath=" + sStub + L"\r\nParam=-two\r\nMode=0\r\nType=l?g,txt,\r\n";
+        ASSERT_TRUE(zt::WriteTextFileW(g_szIniPath, ini));
+        CFileGroup group(L"D:\\W\\", (std::wstring(L"a.") + c.pszExt).c_str());
+        EXPECT_EQ(c.nFound, group.FindEditor()) << testing::PrintToString(std::wstring(c.pszExt));
+        EXPECT_STREQ(c.nFound ? sStub.c_str() : L"", group.m_sEditor);
+        EXPECT_STREQ(c.pszParam, group.m_sParam);
+        EXPECT_EQ(c.nMode, group.m_nMode);
+        EXPECT_EQ(0, group.m_nShellOpen);
+    }
+    SetEnvironmentVariableW(L"ZORVEL_TEST_EDDIR", NULL);
+}
+
+} // namespace
