@@ -170,48 +170,38 @@ void DrawGrayIcon(HDC hDestDC, HDC hSrcDC, int x, int y, int nWidth, int nHeight
     }
 }
 
-// Draws a title too long for the item as its beginning, an ellipsis and about half the
-// rectangle's width of its end, so that the extension stays visible.
-static void DrawMiddleShortened(HDC hDC, const RECT* pRect, const WCHAR* pszText)
+UINT ShortenTitle(HDC hDC, const RECT* pRect, const WCHAR* pszText, WCHAR* pszOut, RECT* prcDraw)
 {
     const UINT nBase = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
-    RECT rcKeep = *pRect;
+    *prcDraw = *pRect;
     RECT rcCalc = *pRect;
-    // DT_MODIFYSTRING may write up to four characters more than the text holds.
-    WCHAR sBuf[NAME_CCH + 4];
-    SafeCopy(sBuf, NAME_CCH, pszText);
-    int nLen = (int)wcslen(sBuf);
+    SafeCopy(pszOut, NAME_CCH, pszText);
+    int nLen = (int)wcslen(pszOut);
 
     DRAWTEXTPARAMS dtp = {};
     dtp.cbSize = sizeof(dtp);
-    DrawTextExW(hDC, sBuf, nLen, &rcCalc, nBase | DT_END_ELLIPSIS | DT_CALCRECT, &dtp);
+    DrawTextExW(hDC, pszOut, nLen, &rcCalc, nBase | DT_END_ELLIPSIS | DT_CALCRECT, &dtp);
     if ((int)dtp.uiLengthDrawn >= nLen)
-    {
-        DrawTextW(hDC, sBuf, -1, &rcKeep, nBase);
-        return;
-    }
+        return nBase;
 
     int nHalf = (int)dtp.uiLengthDrawn / 2;
     SIZE size = {};
     if (nHalf > 0)
-        GetTextExtentPoint32W(hDC, sBuf + nLen - nHalf, nHalf, &size);
-    int nKeep = size.cx > 0 ? (int)(((rcKeep.right - rcKeep.left) * nHalf) / (2 * size.cx)) - 1 : 0;
+        GetTextExtentPoint32W(hDC, pszOut + nLen - nHalf, nHalf, &size);
+    int nKeep = size.cx > 0 ? (int)(((pRect->right - pRect->left) * nHalf) / (2 * size.cx)) - 1 : 0;
     // Fewer than two characters fit (no width to divide by), or no end part to keep: a plain
     // end ellipsis is all that can be shown.
     if (nKeep <= 0 || nKeep >= nLen)
-    {
-        DrawTextW(hDC, sBuf, -1, &rcKeep, nBase | DT_END_ELLIPSIS);
-        return;
-    }
+        return nBase | DT_END_ELLIPSIS;
 
-    WCHAR chSaved = sBuf[nLen - nKeep];
-    sBuf[nLen - nKeep] = L'\\';
-    DrawTextW(hDC, sBuf, -1, &rcCalc, nBase | DT_MODIFYSTRING | DT_PATH_ELLIPSIS | DT_CALCRECT);
-    int nNewLen = (int)wcslen(sBuf);
+    WCHAR chSaved = pszOut[nLen - nKeep];
+    pszOut[nLen - nKeep] = L'\\';
+    DrawTextW(hDC, pszOut, -1, &rcCalc, nBase | DT_MODIFYSTRING | DT_PATH_ELLIPSIS | DT_CALCRECT);
+    int nNewLen = (int)wcslen(pszOut);
     if (nNewLen >= nKeep)
-        sBuf[nNewLen - nKeep] = chSaved;
-    rcKeep.right += 12;
-    DrawTextW(hDC, sBuf, -1, &rcKeep, nBase);
+        pszOut[nNewLen - nKeep] = chSaved;
+    prcDraw->right += 12;
+    return nBase;
 }
 
 void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, bool bSelected,
@@ -236,7 +226,12 @@ void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, 
         HFONT hBold = CreateFontIndirectW(&lf);
         HGDIOBJ hOld = hBold != NULL ? SelectObject(hDC, hBold) : NULL;
         if (bTitle)
-            DrawMiddleShortened(hDC, &rc, pszText);
+        {
+            WCHAR sShort[TITLE_CCH];
+            RECT rcDraw;
+            UINT nTitleFlags = ShortenTitle(hDC, &rc, pszText, sShort, &rcDraw);
+            DrawTextW(hDC, sShort, -1, &rcDraw, nTitleFlags);
+        }
         else
             DrawTextW(hDC, pszText, -1, &rc, nFlags);
         if (hOld != NULL)

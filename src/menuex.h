@@ -35,6 +35,11 @@ void OnDrawItem(DRAWITEMSTRUCT* lpDIS);
 void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected);
 void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, bool bSelected, bool bDisabled);
 void DrawGrayIcon(HDC hDestDC, HDC hSrcDC, int x, int y, int nWidth, int nHeight, COLORREF crBackground);
+// The title as drawn in the rectangle: shortened in the middle when it does not fit, so that the
+// end of the file name stays visible. pszOut holds TITLE_CCH units (the platform may write up to
+// four more characters than the text holds); gives the DrawText flags and the rectangle to use.
+#define TITLE_CCH (NAME_CCH + 4)
+UINT ShortenTitle(HDC hDC, const RECT* pRect, const WCHAR* pszText, WCHAR* pszOut, RECT* prcDraw);
 void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, bool bSelected,
                   bool bDisabled, bool bTitle);
 
