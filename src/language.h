@@ -6,6 +6,8 @@
 
 extern const WCHAR* g_pszLangText[LANG_STRING_COUNT];
 extern bool g_bLangLoaded;
+// Text of the most recently loaded language file (earlier buffers stay alive: see LoadLanguage).
+extern WCHAR* g_pLangBuffer;
 
 // The current text of a string id; the first call loads the language named by "Language".
 const WCHAR* GetLangString(int nId);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "testsupport.h"
 #include "config.h"
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,12 @@ struct MoveCase
     std::vector<std::wstring> after;
     int nEmptyTo;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
 
 class IniMoveItemTest : public IniStoreTest, public ::testing::WithParamInterface<MoveCase>
 {
