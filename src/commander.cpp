@@ -276,10 +276,10 @@ HWND CCommander::GetFocusedListBox()
         return NULL;
     DWORD nThread = GetWindowThreadProcessId(hForeground, NULL);
     DWORD nOwnThread = GetCurrentThreadId();
-    if (!AttachThreadInput(nThread, nOwnThread, TRUE))
+    if (!AttachThreadInput(nOwnThread, nThread, TRUE))
         return NULL;
     HWND hFocus = GetFocus();
-    AttachThreadInput(nThread, nOwnThread, FALSE);
+    AttachThreadInput(nOwnThread, nThread, FALSE);
     return hFocus;
 }
 

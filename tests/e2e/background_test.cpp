@@ -163,6 +163,29 @@ TEST_F(BackgroundTest, GroupsOpenInOrderEachFileOrAsOneListMergedAcrossGroups)
 
     EXPECT_EQ((std::vector<int>{1, 2, 3, 5, 6, 7}), m_tc.Selection()) << "the user's selection stays";
     EXPECT_TRUE(m_tc.SetSelTrace().empty());
+    // Reading the focus from outside must leave the file manager where it was, ready for F4 again.
+    EXPECT_EQ(m_tc.Main(), GetForegroundWindow());
+    GUITHREADINFO gti = {};
+    gti.cbSize = sizeof(gti);
+    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(m_tc.Main(), NULL), &gti));
+    EXPECT_EQ(m_tc.List(), gti.hwndFocus);
+}
+
+TEST_F(BackgroundTest, F4TwiceInTheSameFileManager)
+{
+    const std::wstring d = m_files.Path();
+    Touch(d + L"a.txt");
+    Touch(d + L"b.txt");
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"a.txt"), false, true}, {zt::FileLine(L"b.txt")}}));
+    for (int i = 0; i < 2; i++)
+    {
+        SCOPED_TRACE(i);
+        DeleteFileW(StubLog().c_str());
+        StartZorvel(d + L"a.txt");
+        ExpectZorvelEndsWithZero();
+        EXPECT_EQ(std::vector<std::wstring>{Quoted(Stub()) + L"  " + Quoted(d + L"a.txt")}, Commands(WaitForStubs(1)));
+    }
 }
 
 TEST_F(BackgroundTest, DefaultEditorOpensWhatNoEditorMatches)

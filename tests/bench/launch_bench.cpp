@@ -1,0 +1,263 @@
+// Launch benchmark: from a process start to the editor's start, for Zorvel.exe in background mode
+// (three selected files, twenty editors in Zorvel.ini) and for MiniLauncher.exe, which only starts
+// the same editor with the same command line. Both are timed in alternation in one run; the stub
+// editor stamps its start with the machine-wide performance counter. Peak working sets are taken
+// in separate runs, so that polling does not disturb the timings.
+// Usage: launch_bench.exe [rounds]   (run from the build folder by bench/launch.sh)
+#include <windows.h>
+#include <psapi.h>
+#include <shellapi.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring ExeDir()
+{
+    WCHAR s[MAX_PATH];
+    DWORD n = GetModuleFileNameW(NULL, s, MAX_PATH);
+    std::wstring dir(s, n);
+    return dir.substr(0, dir.rfind(L'\\') + 1);
+}
+
+bool WriteBytes(const std::wstring& sPath, const void* p, size_t n)
+{
+    HANDLE h = CreateFileW(sPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD nWritten = 0;
+    BOOL ok = WriteFile(h, p, (DWORD)n, &nWritten, NULL);
+    CloseHandle(h);
+    return ok && nWritten == n;
+}
+
+bool WriteUtf16(const std::wstring& sPath, const std::wstring& sText)
+{
+    std::wstring s = L"\xFEFF" + sText;
+    return WriteBytes(sPath, s.data(), s.size() * sizeof(WCHAR));
+}
+
+std::string ReadBytes(const std::wstring& sPath)
+{
+    std::string out;
+    HANDLE h = CreateFileW(sPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return out;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof(buf), &n, NULL) && n > 0)
+        out.append(buf, n);
+    CloseHandle(h);
+    return out;
+}
+
+// The counter of the first START record of the stub editor, or 0.
+long long StubStart(const std::wstring& sLog)
+{
+    std::string s = ReadBytes(sLog);
+    if (s.compare(0, 6, "START\t") != 0 || s.find('\n') == std::string::npos)
+        return 0;
+    return _atoi64(s.c_str() + 6);
+}
+
+std::string StubCommand(const std::wstring& sLog)
+{
+    std::string s = ReadBytes(sLog);
+    size_t end = s.find('\n');
+    size_t pos = 0;
+    for (int i = 0; i < 4 && pos != std::string::npos; i++)
+        pos = s.find('\t', pos + (i ? 1 : 0));
+    return (pos == std::string::npos || end == std::string::npos) ? "" : s.substr(pos + 1, end - pos - 1);
+}
+
+struct Run
+{
+    double dMs = -1;
+    SIZE_T nPeak = 0;
+};
+
+Run Launch(const std::wstring& sExe, const std::wstring& sArgs, const std::wstring& sCurDir,
+           const std::vector<WCHAR>& env, const std::wstring& sStubLog, bool bPollMemory)
+{
+    Run r;
+    DeleteFileW(sStubLog.c_str());
+    std::wstring cmd = L"\"" + sExe + L"\" " + sArgs;
+    std::vector<WCHAR> buf(cmd.begin(), cmd.end());
+    buf.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    LARGE_INTEGER t0, freq;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&t0);
+    if (!CreateProcessW(sExe.c_str(), buf.data(), NULL, NULL, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        (LPVOID)env.data(), sCurDir.c_str(), &si, &pi))
+        return r;
+    if (bPollMemory)
+    {
+        PROCESS_MEMORY_COUNTERS pmc;
+        while (WaitForSingleObject(pi.hProcess, 1) == WAIT_TIMEOUT)
+        {
+            pmc.cb = sizeof(pmc);
+            if (GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof(pmc)) && pmc.PeakWorkingSetSize > r.nPeak)
+                r.nPeak = pmc.PeakWorkingSetSize;
+        }
+        pmc.cb = sizeof(pmc);
+        if (GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof(pmc)) && pmc.PeakWorkingSetSize > r.nPeak)
+            r.nPeak = pmc.PeakWorkingSetSize;
+    }
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    long long nStub = 0;
+    for (int i = 0; i < 1500 && (nStub = StubStart(sStubLog)) == 0; i++)
+        Sleep(2);
+    if (nStub != 0)
+        r.dMs = (double)(nStub - t0.QuadPart) * 1000.0 / (double)freq.QuadPart;
+    return r;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main()
+{
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    int nRounds = (argv != NULL && argc > 1) ? _wtoi(argv[1]) : 25;
+    if (nRounds < 1)
+        nRounds = 25;
+    const std::wstring sExeDir = ExeDir();
+    const std::wstring sStub = sExeDir + L"StubEditor.exe";
+
+    WCHAR sTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, sTemp);
+    std::wstring sRoot = std::wstring(sTemp) + L"zorvel-bench\\";
+    CreateDirectoryW(sRoot.c_str(), NULL);
+    std::wstring sProg = sRoot + L"prog\\", sPanel = sRoot + L"panel\\";
+    CreateDirectoryW(sProg.c_str(), NULL);
+    CreateDirectoryW(sPanel.c_str(), NULL);
+    CopyFileW((sExeDir + L"Zorvel.exe").c_str(), (sProg + L"Zorvel.exe").c_str(), FALSE);
+
+    // Twenty editors; the text editor is the last one, so that the lookup walks the whole list.
+    std::wstring ini = L"[General]\r\nCount=21\r\n[Program0]\r\n";
+    const WCHAR* kTypes[] = {L"doc,docx,", L"c,cpp,h,", L"htm,html,", L"x?l,", L"py,pyw,", L"jp*,png,gif,",
+                             L"zip,7z,rar,", L"pdf,", L"md,", L"ini,cfg,", L"js,ts,", L"bat,cmd,", L"cs,", L"java,",
+                             L"rs,", L"go,", L"sql,", L"csv,tsv,", L"ps1,"};
+    for (int i = 1; i <= 20; i++)
+    {
+        ini += L"[Program" + std::to_wstring(i) + L"]\r\nName=Editor " + std::to_wstring(i) + L"\r\n";
+        ini += L"Path=" + (i == 20 ? sStub : L"C:\\Editors\\ed" + std::to_wstring(i) + L".exe") + L"\r\n";
+        ini += L"Param=\r\nMode=1\r\nType=" + std::wstring(i == 20 ? L"txt,log," : kTypes[i - 1]) + L"\r\n";
+    }
+    ini += L"[Options]\r\nRunMode=3\r\n";
+    WriteUtf16(sProg + L"Zorvel.ini", ini);
+
+    std::wstring desc = L"@rect 200 150 640 400\n";
+    std::wstring sEditorArgs = L"  ";
+    for (const WCHAR* f : {L"alpha.txt", L"beta.txt", L"gamma.txt"})
+    {
+        WriteBytes(sPanel + f, "text", 4);
+        desc += std::wstring(f == std::wstring(L"alpha.txt") ? L"sc" : L"s") + L"\t" + f + L" 1234 01.02.2024 12:34 -a--\n";
+        sEditorArgs += L" \"" + sPanel + f + L"\"";
+    }
+    WriteUtf16(sRoot + L"list.txt", desc);
+
+    // The stand-in file manager, foreground with three selected lines.
+    std::wstring sTc = L"\"" + sExeDir + L"TcStandIn.exe\" \"" + sRoot + L"list.txt\"";
+    std::vector<WCHAR> tcCmd(sTc.begin(), sTc.end());
+    tcCmd.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION piTc = {};
+    if (!CreateProcessW(NULL, tcCmd.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &piTc))
+    {
+        fwprintf(stderr, L"cannot start TcStandIn.exe\n");
+        return 1;
+    }
+    for (int i = 0; i < 500; i++)
+    {
+        WCHAR sClass[64] = L"";
+        HWND h = GetForegroundWindow();
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        GetClassNameW(h, sClass, 64);
+        if (pid == piTc.dwProcessId && wcscmp(sClass, L"TTOTAL_CMD") == 0)
+            break;
+        Sleep(20);
+    }
+
+    std::wstring sStubLog = sRoot + L"stub.txt";
+    std::vector<WCHAR> env;
+    LPWCH pEnv = GetEnvironmentStringsW();
+    for (LPWCH p = pEnv; *p; p += wcslen(p) + 1)
+        if (_wcsnicmp(p, L"ZORVEL_STUB_", 12) != 0)
+            env.insert(env.end(), p, p + wcslen(p) + 1);
+    FreeEnvironmentStringsW(pEnv);
+    std::wstring sVar = L"ZORVEL_STUB_LOG=" + sStubLog;
+    env.insert(env.end(), sVar.c_str(), sVar.c_str() + sVar.size() + 1);
+    env.push_back(0);
+
+    const std::wstring sZorvel = sProg + L"Zorvel.exe", sZorvelArgs = L"\"" + sPanel + L"alpha.txt\"";
+    const std::wstring sMini = sExeDir + L"MiniLauncher.exe", sMiniArgs = L"\"" + sStub + L"\"" + sEditorArgs;
+
+    // Warm-up, and a check that both start the editor with the same command line.
+    Launch(sZorvel, sZorvelArgs, sRoot, env, sStubLog, false);
+    std::string sZorvelCmd = StubCommand(sStubLog);
+    Launch(sMini, sMiniArgs, sRoot, env, sStubLog, false);
+    std::string sMiniCmd = StubCommand(sStubLog);
+    wprintf(L"editor command line: %hs\n", sZorvelCmd.c_str());
+    if (sZorvelCmd.empty() || sZorvelCmd != sMiniCmd)
+    {
+        wprintf(L"MISMATCH: MiniLauncher started: %hs\n", sMiniCmd.c_str());
+        TerminateProcess(piTc.hProcess, 0);
+        return 1;
+    }
+
+    std::vector<double> zorvel, mini;
+    for (int i = 0; i < nRounds; i++)
+    {
+        Run a = Launch(sZorvel, sZorvelArgs, sRoot, env, sStubLog, false);
+        Run b = Launch(sMini, sMiniArgs, sRoot, env, sStubLog, false);
+        if (a.dMs >= 0)
+            zorvel.push_back(a.dMs);
+        if (b.dMs >= 0)
+            mini.push_back(b.dMs);
+    }
+    SIZE_T nPeakZorvel = 0, nPeakMini = 0;
+    for (int i = 0; i < 5; i++)
+    {
+        nPeakZorvel = std::max(nPeakZorvel, Launch(sZorvel, sZorvelArgs, sRoot, env, sStubLog, true).nPeak);
+        nPeakMini = std::max(nPeakMini, Launch(sMini, sMiniArgs, sRoot, env, sStubLog, true).nPeak);
+    }
+    TerminateProcess(piTc.hProcess, 0);
+    CloseHandle(piTc.hProcess);
+    CloseHandle(piTc.hThread);
+
+    double mz = Median(zorvel), mm = Median(mini);
+    wprintf(L"rounds: %d (valid: Zorvel %u, MiniLauncher %u)\n", nRounds, (unsigned)zorvel.size(), (unsigned)mini.size());
+    wprintf(L"start to editor start, median ms:  Zorvel %.2f   MiniLauncher %.2f\n", mz, mm);
+    if (!zorvel.empty() && !mini.empty())
+    {
+        std::sort(zorvel.begin(), zorvel.end());
+        std::sort(mini.begin(), mini.end());
+        wprintf(L"  min/max ms:                       Zorvel %.2f/%.2f   MiniLauncher %.2f/%.2f\n", zorvel.front(),
+                zorvel.back(), mini.front(), mini.back());
+    }
+    wprintf(L"ratio of medians (target <= 1.25): %.3f\n", mm > 0 ? mz / mm : -1.0);
+    wprintf(L"peak working set, KiB:              Zorvel %u   MiniLauncher %u\n", (unsigned)(nPeakZorvel / 1024),
+            (unsigned)(nPeakMini / 1024));
+    return 0;
+}
