@@ -102,97 +102,17 @@ static const WCHAR* const s_aBuiltIn[LANG_STRING_COUNT] = {
     L"The editor \"%s\" is already exist.\nDo you want to update its existing configuration?\n\nYes to reuse and update the existing item.\nNo to create a new item with identical path.",
 };
 
-const WCHAR* g_pszLangText[LANG_STRING_COUNT] = {
-    L"Yes",   // 0
-    L"No",
-    L"&OK",
-    L"&Cancel",
-    L"&Apply",
-    L"Close",
-    L"Name",
-    L"Path",
-    L"Parameters",
-    L"Mode",
-    L"Extensions",   // 10
-    L"Icon",
-    L"",
-    L"Execute files",
-    L"All files",
-    L"Other Program...",
-    L"Settings...",
-    L"About Zorvel for TC...",
-    L"",
-    L"",
-    L"&Associate and Open",   // 20
-    L"&Only Open",
-    L"&Set as Default Editor",
-    L"&Dissociate",
-    L"&Remove",
-    L"&Modify...",
-    L"Sort by &Name",
-    L"",
-    L"",
-    L"",
-    L"Zorvel Editor Modify",   // 30
-    L"&Name",
-    L"&Path",
-    L"Para&meters",
-    L"Open Mo&de",
-    L"&Extensions",
-    L"&Icon",
-    L"0 - Open each file separately",
-    L"1 - Open all file as a list",
-    L"",
-    L"Zorvel Settings",   // 40
-    L"O&ptions",
-    L"&Add",
-    L"&Modify",
-    L"&Remove",
-    L"File",
-    L"List",
-    L"About Zorvel",
-    L"",
-    L"",
-    L"Zorvel Options",   // 50
-    L"&About",
-    L"&Language",
-    L"&Maximum number of processing files (0-32)",
-    L"&Selection menu appears at the position of",
-    L"Current file",
-    L"Mouse cursor",
-    L"Show &tooltips on selection menu",
-    L"Run mode <-> Launch key",
-    L"&Foreground mode, always show selection menu",
-    L"&Background mode, only show if necessary",   // 60
-    L"Action for cancelling selection menu",
-    L"Break and open the &processed files",
-    L"Break &and cancel all selections",
-    L"S&kip current file and continue to next",
-    L"",
-    L"",
-    L"",
-    L"",
-    L"",
-    L"Opened by system associated application",   // 70
-    L"Default Editor",
-    L"Ctrl + Enter/Click to associate and open\nEnter/Click to only open",
-    L"Space to be opened by the first matching editor",
-    L"Drag and drop to move item",
-    L"Right mouse click to show the context menu",
-    L"Choose a new program for this extension",
-    L"",
-    L"",
-    L"",
-    L"Please use Total Commander shortcut key F4 to launch Zorvel.\n\nYou can set it by Configuration -> Options -> Edit/View -> Editor for F4.",   // 80
-    L"Please select an item.",
-    L"Do you really want to delete this item?",
-    L"Do you really want to delete all these %d items?",
-    L"Please Check the editor name.",
-    L"Cannot find the editor specified, please check the path.",
-    L"Too many files selected, only open the first %d files.",
-    L"Cannot find the editor %d \"%s\", \n\nplease rechoose a new editor for \"*.%s\" files.",
-    L"The editor \"%s\" is already exist.\nDo you want to update its existing configuration?\n\nYes to reuse and update the existing item.\nNo to create a new item with identical path.",
-};
+// Starts as the built-in table; language files replace entries.
+const WCHAR* g_pszLangText[LANG_STRING_COUNT];
+
+static struct CBuiltInTable
+{
+    CBuiltInTable()
+    {
+        for (int i = 0; i < LANG_STRING_COUNT; i++)
+            g_pszLangText[i] = s_aBuiltIn[i];
+    }
+} s_builtInTable;
 
 bool g_bLangLoaded = false;
 
