@@ -114,7 +114,7 @@ Run Launch(const std::wstring& sExe, const std::wstring& sArgs, const std::wstri
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     long long nStub = 0;
-    for (int i = 0; i < 1500 && (nStub = StubStart(sStubLog)) == 0; i++)
+    for (int i = 0; i < 5000 && (nStub = StubStart(sStubLog)) == 0; i++)
         Sleep(2);
     if (nStub != 0)
         r.dMs = (double)(nStub - t0.QuadPart) * 1000.0 / (double)freq.QuadPart;
