@@ -323,9 +323,13 @@ int CCommander::ReadSelection(const WCHAR* pszFile)
     if (nSelCount == 0)
     {
         nCurrent = (int)SendMessageW(hList, LB_GETCARETINDEX, 0, 0);
-        SendMessageW(hList, LB_SETSEL, TRUE, (LPARAM)nCurrent);
-        m_hListBox = hList;
-        m_nAutoSelected = nCurrent;
+        // Index -1 would select every line (and deselecting it later, every line again).
+        if (nCurrent >= 0)
+        {
+            SendMessageW(hList, LB_SETSEL, TRUE, (LPARAM)nCurrent);
+            m_hListBox = hList;
+            m_nAutoSelected = nCurrent;
+        }
     }
     else
         nCurrent = (int)SendMessageW(hList, LB_GETCURSEL, 0, 0);

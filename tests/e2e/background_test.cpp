@@ -218,6 +218,32 @@ TEST_F(BackgroundTest, WithoutSelectionTheCaretLineIsSelectedAndDeselectedAgain)
     EXPECT_TRUE(m_tc.Selection().empty());
 }
 
+TEST_F(BackgroundTest, ACaretLineThatIsNoFileOrAnEmptyListOpensNothing)
+{
+    const std::wstring d = m_files.Path();
+    Touch(d + L"a.txt");
+    CreateDirectoryW((d + L"sub").c_str(), NULL);
+    WriteIni({{L"Default", Stub(), L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    struct Case { const char* pszName; std::vector<ListLine> lines; };
+    const Case cases[] = {
+        {"folder line", {{zt::FileLine(L"a.txt")}, {zt::DirLine(L"sub"), false, true}}},
+        {"empty list", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        zt::StandIn tc;
+        ASSERT_TRUE(tc.Start(c.lines));
+        StartZorvel(d + L"a.txt");
+        ExpectZorvelEndsWithZero();
+        Sleep(300);
+        EXPECT_EQ("", zt::ReadBytes(StubLog()));
+        EXPECT_TRUE(tc.Selection().empty());
+        for (const std::string& t : tc.SetSelTrace())
+            EXPECT_EQ(std::string::npos, t.find("-1")) << "all lines were (de)selected: " << t;
+    }
+}
+
 TEST_F(BackgroundTest, NamesWithBlanksAndColumnsThatAreNotFiles)
 {
     const std::wstring d = m_files.Path();
