@@ -118,6 +118,9 @@ Run Launch(const std::wstring& sExe, const std::wstring& sArgs, const std::wstri
         Sleep(2);
     if (nStub != 0)
         r.dMs = (double)(nStub - t0.QuadPart) * 1000.0 / (double)freq.QuadPart;
+    // The editor's END record must land before the next run deletes the file.
+    for (int i = 0; i < 5000 && ReadBytes(sStubLog).find("\nEND\t") == std::string::npos; i++)
+        Sleep(2);
     return r;
 }
 
