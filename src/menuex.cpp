@@ -62,6 +62,10 @@ int CMenuItem::UpdateMatch(const WCHAR* pszExtension)
 
 // ---- Drawing ----
 
+// Space that DrawItemText leaves around the name besides the icon column: 12 pixels each side.
+#define TEXT_MARGIN  12
+#define TEXT_MARGINS (2 * TEXT_MARGIN)
+
 HFONT CreateMenuFont(int nWeight)
 {
     NONCLIENTMETRICSW ncm = {};
@@ -93,7 +97,9 @@ void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
 
     SIZE size = {};
     GetTextExtentPointW(hDC, lpItem->m_sName, (int)wcslen(lpItem->m_sName), &size);
-    int nWidth = size.cx + GetSystemMetrics(SM_CXSMICON);
+    // DrawItemText keeps SM_CXSMICON + 12 pixels left and 12 right of the name: without these
+    // margins in the width the widest name would always end in an ellipsis.
+    int nWidth = size.cx + GetSystemMetrics(SM_CXSMICON) + TEXT_MARGINS;
     int nLimit = GetMenuWidthLimit();
     lpMIS->itemWidth = (UINT)(nWidth < nLimit ? nWidth : nLimit);
     lpMIS->itemHeight = (UINT)(GetSystemMetrics(SM_CYMENU) + 1);
@@ -212,8 +218,8 @@ void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, 
     COLORREF crOld = SetTextColor(hDC, GetSysColor(nColor));
 
     RECT rc = *pRect;
-    rc.left += GetSystemMetrics(SM_CXSMICON) + 12;
-    rc.right -= 12;
+    rc.left += GetSystemMetrics(SM_CXSMICON) + TEXT_MARGIN;
+    rc.right -= TEXT_MARGIN;
     const UINT nFlags = DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER;
 
     if (!bBold)

@@ -198,6 +198,11 @@ TEST(ItemText, MatchingAndDefaultItemsAreBold)
     UINT nNormal = MeasuredWidth(pszName, 0);
     UINT nBold = MeasuredWidth(pszName, 1);
     EXPECT_GT(nBold, nNormal);
+    // Wide enough for the name between the icon column and the right margin, as drawn.
+    Canvas canvas(10, 10, kMarker);
+    SIZE size = {};
+    GetTextExtentPoint32W(canvas.DC(), pszName, lstrlenW(pszName), &size);
+    EXPECT_GE((int)nNormal, size.cx + GetSystemMetrics(SM_CXSMICON) + 24);
 
     CMenuItem plain(pszName, NULL, 1, 0, 0);
     CMenuItem matching(pszName, NULL, 1, 4, 0);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Measures the time from Zorvel's start to its selection menu being on screen and idle, with 30
+# editors in Zorvel.ini, side by side with PlainMenu.exe (a plain 30-item popup menu and nothing
+# else). Prints every round, the medians and their ratio; asserts nothing.
+# Usage: bench/menu.sh [BUILD_DIR] [ROUNDS]     (defaults: build/win64, 15)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/win64}
+rounds=${2:-15}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset win64 -B "$build" >/dev/null
+else
+    cmake -S . -B "$build" >/dev/null   # picks up a newly added bench source
+fi
+cmake --build "$build" -j2 --target Zorvel menu_bench PlainMenu TcStandIn >/dev/null
+bash scripts/wine-session.sh "$build" wine "$build/menu_bench.exe" "$rounds"

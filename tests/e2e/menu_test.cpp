@@ -1,0 +1,466 @@
+// The selection menu as the user meets it: Zorvel.exe started as the file manager's F4 editor
+// next to the stand-in file manager, driven with real keys and clicks from this process. The
+// stub editor records which editor was chosen for which file.
+#include <gtest/gtest.h>
+#include "menusupport.h"
+#include <algorithm>
+
+namespace {
+
+using zt::EditorDef;
+using zt::ListLine;
+
+// Item layout of the main menu, for computing item rectangles from the menu window.
+std::vector<bool> Layout(bool bDefault, int nOrdinary)
+{
+    std::vector<bool> seps = {false};
+    if (bDefault)
+        seps.push_back(false);
+    seps.push_back(true);
+    for (int i = 0; i < nOrdinary; i++)
+        seps.push_back(false);
+    seps.insert(seps.end(), {false, true, false, false});
+    return seps;
+}
+
+class MenuE2ETest : public ::testing::Test
+{
+protected:
+    zt::ProgramFolder m_prog;
+    zt::TempDir m_files{L"panel"};
+    zt::TempDir m_work{L"work"};
+    zt::StandIn m_tc;
+    zt::Process m_zorvel;
+
+    void SetUp() override { zt::ClearLog(); }
+
+    std::wstring StubLog() const { return m_work.File(L"stub.txt"); }
+    std::wstring Stub() const { return zt::StubEditorPath(); }
+    std::wstring Q(const std::wstring& s) const { return L"\"" + s + L"\""; }
+    // The command line the stub records for one file opened by itself.
+    std::wstring EachCmd(const std::wstring& sParam, const std::wstring& sFile) const
+    {
+        return Q(Stub()) + L" " + sParam + L" " + Q(m_files.File(sFile));
+    }
+    EditorDef Ed(const std::wstring& sName, const std::wstring& sParam, const std::wstring& sType = L"") const
+    {
+        return EditorDef{sName, Stub(), sParam, sType, 0};
+    }
+
+    void WriteIni(const std::vector<EditorDef>& editors, std::vector<std::pair<std::wstring, std::wstring>> options = {})
+    {
+        // Foreground mode for a plain F4 unless a test says otherwise; no tooltip over the items.
+        for (const auto& kv : {std::make_pair(std::wstring(L"RunMode"), std::wstring(L"12")),
+                               std::make_pair(std::wstring(L"Tooltips"), std::wstring(L"0"))})
+        {
+            bool bGiven = std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == kv.first; });
+            if (!bGiven)
+                options.push_back(kv);
+        }
+        ASSERT_TRUE(zt::WriteIni(m_prog.Ini(), editors, options));
+    }
+
+    // Files in the panel folder, listed and selected in the stand-in; the first is the caret line.
+    void StartPanel(const std::vector<std::wstring>& files, int nCaret = 0)
+    {
+        std::vector<ListLine> lines;
+        for (size_t i = 0; i < files.size(); i++)
+        {
+            ASSERT_TRUE(zt::WriteTextFile(m_files.File(files[i]), "text"));
+            lines.push_back({zt::FileLine(files[i]), files.size() > 1, (int)i == nCaret});
+        }
+        ASSERT_TRUE(m_tc.Start(lines)) << "the stand-in file manager did not start";
+    }
+
+    void StartZorvel(const std::wstring& sCurrentFile)
+    {
+        ASSERT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(m_files.File(sCurrentFile)), m_work.Path(),
+                                   {{L"ZORVEL_STUB_LOG", StubLog()}}));
+    }
+
+    HWND WaitForMenu(size_t nCount = 1)
+    {
+        HWND h = zt::WaitForMenuWindow(m_zorvel.Pid(), 15000, nCount);
+        EXPECT_NE(nullptr, h) << "no menu window appeared; log:\n" << zt::ToUtf8(zt::ReadLog());
+        // A menu shown again after a message box can meet the previous one still on screen:
+        // take the window once it has kept its place and size for a moment.
+        RECT rcLast = {};
+        int nSame = 0;
+        zt::WaitUntil(5000, [&] {
+            std::vector<HWND> menus = zt::FindMenuWindows(m_zorvel.Pid());
+            if (menus.size() < nCount)
+            {
+                nSame = 0;
+                return false;
+            }
+            h = menus[0];
+            RECT rc;
+            GetWindowRect(h, &rc);
+            nSame = EqualRect(&rc, &rcLast) ? nSame + 1 : 0;
+            rcLast = rc;
+            Sleep(30);
+            return nSame >= 3;
+        });
+        return h;
+    }
+
+    void ClickItem(HWND hMenuWnd, const std::vector<bool>& layout, int nPosition)
+    {
+        std::vector<RECT> rects = zt::ItemRects(hMenuWnd, layout);
+        POINT pt = zt::Center(rects[nPosition]);
+        zt::Click(pt.x, pt.y);
+    }
+
+    void ExpectZorvelEnds()
+    {
+        DWORD nExit = 99;
+        ASSERT_TRUE(m_zorvel.Wait(20000, &nExit)) << "Zorvel did not end; log:\n" << zt::ToUtf8(zt::ReadLog());
+        EXPECT_EQ(0u, nExit);
+    }
+
+    // The editors' command lines once every started stub has ended (Zorvel has ended before).
+    std::vector<std::wstring> Launched(size_t nExpected)
+    {
+        std::vector<zt::StubRecord> records;
+        zt::WaitUntil(nExpected ? 15000 : 500, [&] {
+            records = zt::ReadStubRecords(StubLog());
+            size_t nStart = 0, nEnd = 0;
+            for (const zt::StubRecord& r : records)
+                (r.sKind == L"START" ? nStart : nEnd)++;
+            return nStart >= nExpected && nEnd == nStart && nExpected > 0;
+        });
+        std::vector<std::wstring> out;
+        for (const zt::StubRecord& r : zt::StartRecords(records))
+            out.push_back(r.sCmd);
+        return out;
+    }
+
+    std::wstring Ini(const std::wstring& sSection, const std::wstring& sKey) const
+    {
+        WCHAR s[1024];
+        GetPrivateProfileStringW(sSection.c_str(), sKey.c_str(), L"", s, 1024, m_prog.Ini().c_str());
+        return s;
+    }
+    std::vector<std::wstring> IniNames() const
+    {
+        std::vector<std::wstring> names;
+        int n = GetPrivateProfileIntW(L"General", L"Count", 0, m_prog.Ini().c_str());
+        for (int i = 0; i < n; i++)
+            names.push_back(Ini(L"Program" + std::to_wstring(i), L"Name"));
+        return names;
+    }
+
+    // The command ids that the main menu returned, from "ShowMainMenu ID=%d" (no line end).
+    static std::vector<int> MenuResults()
+    {
+        std::vector<int> out;
+        for (const std::wstring& s : LogValues(L"ShowMainMenu ID="))
+            out.push_back(_wtoi(s.c_str()));
+        return out;
+    }
+
+    // Log texts of Zorvel that follow the prefix, up to the line end, in order.
+    static std::vector<std::wstring> LogValues(const std::wstring& sPrefix)
+    {
+        std::vector<std::wstring> out;
+        std::wstring log = zt::ReadLog();
+        size_t pos = 0;
+        while ((pos = log.find(sPrefix, pos)) != std::wstring::npos)
+        {
+            size_t start = pos + sPrefix.size();
+            size_t end = log.find(L"\r\n", start);
+            out.push_back(log.substr(start, end - start));
+            pos = start;
+        }
+        return out;
+    }
+};
+
+// ---- Where the menu opens ----
+
+TEST_F(MenuE2ETest, OpensBelowTheCurrentLineAQuarterAlongIt)
+{
+    WriteIni({Ed(L"Each", L"-e", L"txt,")});
+    StartPanel({L"one.txt", L"two.txt", L"three.txt"}, 1);
+    RECT rcLine = {};
+    ASSERT_NE(LB_ERR, SendMessageW(m_tc.List(), LB_GETITEMRECT, 1, (LPARAM)&rcLine));
+    RECT rcList;
+    GetWindowRect(m_tc.List(), &rcList);
+    StartZorvel(L"two.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    RECT rc;
+    GetWindowRect(hMenu, &rc);
+    EXPECT_EQ(rcLine.left + rcList.left + (rcLine.right - rcLine.left) / 4, rc.left);
+    EXPECT_EQ(rcLine.bottom + rcList.top, rc.top);
+    zt::SaveScreen(L"menu-normal.bmp");
+    zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+    EXPECT_TRUE(Launched(0).empty());
+}
+
+TEST_F(MenuE2ETest, OpensAtTheMouseCursorWithPositionOne)
+{
+    WriteIni({Ed(L"Each", L"-e", L"txt,")}, {{L"Position", L"1"}});
+    StartPanel({L"one.txt", L"two.txt"});
+    zt::MoveMouse(700, 333);
+    POINT pt;
+    GetCursorPos(&pt);
+    StartZorvel(L"one.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    RECT rc;
+    GetWindowRect(hMenu, &rc);
+    EXPECT_EQ(pt.x, rc.left);
+    EXPECT_EQ(pt.y, rc.top);
+    zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+}
+
+// ---- Choosing with keys and the mouse ----
+
+TEST_F(MenuE2ETest, ArrowsAndEnterChooseAnEditor)
+{
+    WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a"), Ed(L"Beta", L"-b")});
+    StartPanel({L"note.txt"});
+    StartZorvel(L"note.txt");
+    ASSERT_NE(nullptr, WaitForMenu());
+    // Title, Def, (separator skipped), Alpha, Beta: the fourth Down reaches Beta.
+    for (int i = 0; i < 4; i++)
+        zt::PressKey(VK_DOWN);
+    zt::PressKey(VK_UP);
+    zt::PressKey(VK_RETURN);
+    ExpectZorvelEnds();
+    EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-a", L"note.txt")}, Launched(1));
+    EXPECT_EQ((std::vector<int>{101}), MenuResults());
+}
+
+// Ctrl+click has no end-to-end case: on this Wine the click itself drops a Ctrl key held with
+// SendInput (GetAsyncKeyState reads it down before the button press and up right after), so the
+// menu sees a plain click. The Ctrl branch is tested in-process (tests/ui/menu_test.cpp), and the
+// same INI change through the child menu's "&Associate and Open" below.
+TEST_F(MenuE2ETest, ClickChoosesAnEditorForTheWholeGroup)
+{
+    WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a", L"htm,"), Ed(L"Beta", L"-b")});
+    StartPanel({L"a.txt", L"b.txt"});
+    StartZorvel(L"a.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 2), 3);
+    ExpectZorvelEnds();
+    std::vector<std::wstring> launched = Launched(2);
+    std::sort(launched.begin(), launched.end());
+    EXPECT_EQ((std::vector<std::wstring>{EachCmd(L"-a", L"a.txt"), EachCmd(L"-a", L"b.txt")}), launched);
+    EXPECT_EQ(L"htm,", Ini(L"Program1", L"Type")) << "a plain click does not associate";
+}
+
+// ---- Several groups, and closing without a choice ----
+
+struct CancelCase
+{
+    const char* pszName;
+    int nCancelling;
+    bool bThirdMenu;
+    std::vector<std::wstring> launchedFiles;
+};
+
+class MenuCancelTest : public MenuE2ETest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(MenuCancelTest, EscAtTheSecondOfThreeMenus)
+{
+    WriteIni({Ed(L"Def", L"-d")}, {{L"Cancelling", std::to_wstring(GetParam().nCancelling)}});
+    StartPanel({L"a.txt", L"b.doc", L"c.log"});
+    StartZorvel(L"a.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 0), 1);
+    ASSERT_TRUE(zt::WaitUntil(10000, [&] { return LogValues(L"title [").size() == 2; })) << "no second menu";
+    hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    zt::PressKey(VK_ESCAPE);
+    if (GetParam().bThirdMenu)
+    {
+        ASSERT_TRUE(zt::WaitUntil(10000, [&] { return LogValues(L"title [").size() == 3; })) << "no third menu";
+        hMenu = WaitForMenu();
+        ASSERT_NE(nullptr, hMenu);
+        ClickItem(hMenu, Layout(true, 0), 1);
+    }
+    ExpectZorvelEnds();
+    std::vector<std::wstring> expected;
+    for (const std::wstring& f : GetParam().launchedFiles)
+        expected.push_back(EachCmd(L"-d", f));
+    std::vector<std::wstring> launched = Launched(expected.size());
+    std::sort(launched.begin(), launched.end());
+    EXPECT_EQ(expected, launched);
+    std::vector<std::wstring> titles = LogValues(L"title [");
+    std::vector<std::wstring> expectedTitles = {L"a.txt]", L"b.doc]", L"c.log]"};
+    expectedTitles.resize(GetParam().bThirdMenu ? 3 : 2);
+    EXPECT_EQ(expectedTitles, titles) << "one menu per group, in the groups' order";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cancelling, MenuCancelTest,
+    ::testing::Values(CancelCase{"OpenWhatWasDecided", 0, false, {L"a.txt"}},
+                      CancelCase{"CancelEverything", 1, false, {}},
+                      CancelCase{"SkipAndGoOn", 2, true, {L"a.txt", L"c.log"}}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.pszName); });
+
+// ---- The child menu ----
+
+class MenuChildTest : public MenuE2ETest
+{
+protected:
+    // Def, Alpha, Beta (the right-clicked editor, at position 4), Gamma.
+    void OpenChildMenuOnBeta(const std::wstring& sBetaType = L"txt,htm,")
+    {
+        WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a"), Ed(L"Beta", L"-b", sBetaType), Ed(L"Gamma", L"-g")});
+        StartPanel({L"a.txt"});
+        StartZorvel(L"a.txt");
+        m_hMenu = WaitForMenu();
+        ASSERT_NE(nullptr, m_hMenu);
+        zt::PostRightButtonUp(m_zorvel.Pid(), m_hMenu, 4);
+        ASSERT_NE(nullptr, WaitForMenu(2)) << "the child menu did not open";
+    }
+    // After a command that leaves the main menu open on Windows (this Wine closes it once a nested
+    // menu has returned), Esc ends it; either way Zorvel ends.
+    void CloseWhatIsLeft()
+    {
+        if (zt::WaitUntil(1000, [&] { return !zt::FindMenuWindows(m_zorvel.Pid()).empty(); }))
+            zt::PressKey(VK_ESCAPE);
+        ExpectZorvelEnds();
+    }
+    HWND m_hMenu = NULL;
+};
+
+TEST_F(MenuChildTest, SetAsDefaultEditorReordersTheIniAtOnce)
+{
+    OpenChildMenuOnBeta();
+    zt::PressKey('S');
+    EXPECT_TRUE(zt::WaitUntil(10000, [&] {
+        return IniNames() == std::vector<std::wstring>{L"Beta", L"Def", L"Alpha", L"Gamma"};
+    })) << "INI names now: " << zt::ToUtf8(IniNames().empty() ? L"" : IniNames()[0]);
+    CloseWhatIsLeft();
+    EXPECT_TRUE(Launched(0).empty());
+}
+
+TEST_F(MenuChildTest, DissociateRemovesTheExtension)
+{
+    OpenChildMenuOnBeta();
+    zt::PressKey('D');
+    EXPECT_TRUE(zt::WaitUntil(10000, [&] { return Ini(L"Program2", L"Type") == L"htm,"; }))
+        << zt::ToUtf8(Ini(L"Program2", L"Type"));
+    CloseWhatIsLeft();
+    EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Alpha", L"Beta", L"Gamma"}), IniNames());
+}
+
+TEST_F(MenuChildTest, RemoveAsksThenShowsTheMenuAgain)
+{
+    OpenChildMenuOnBeta();
+    zt::PressKey('R');
+    HWND hBox = zt::WaitForProcessWindow(m_zorvel.Pid(), L"#32770", L"Zorvel", 10000);
+    ASSERT_NE(nullptr, hBox) << "no question";
+    EXPECT_EQ(L"Do you really want to delete this item?", zt::MessageBoxText(hBox));
+    zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
+    zt::PressKey(VK_RETURN);
+    EXPECT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hBox); }));
+    EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Alpha", L"Gamma"}), IniNames());
+    // The menu comes back for the same group, one editor shorter.
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 2), 4);
+    ExpectZorvelEnds();
+    EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-g", L"a.txt")}, Launched(1));
+}
+
+struct OpenCase
+{
+    const char* pszName;
+    WORD vk;
+    std::wstring sTypeAfter;
+};
+
+class MenuChildOpenTest : public MenuChildTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(MenuChildOpenTest, OpensWithTheRightClickedEditor)
+{
+    OpenChildMenuOnBeta(L"htm,");
+    zt::PressKey(GetParam().vk);
+    ExpectZorvelEnds();
+    EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-b", L"a.txt")}, Launched(1));
+    EXPECT_EQ(GetParam().sTypeAfter, Ini(L"Program2", L"Type"));
+    EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Alpha", L"Beta", L"Gamma"}), IniNames());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChildOpen, MenuChildOpenTest,
+                         ::testing::Values(OpenCase{"OnlyOpen", 'O', L"htm,"}, OpenCase{"AssociateAndOpen", 'A', L"htm,txt,"}),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.pszName); });
+
+// ---- Background mode ----
+
+TEST_F(MenuE2ETest, BackgroundModeAsksOnlyForTheGroupWithoutEditor)
+{
+    WriteIni({Ed(L"", L""), Ed(L"Text", L"-t", L"txt,"), Ed(L"Other", L"-o", L"doc,")}, {{L"RunMode", L"3"}});
+    StartPanel({L"a.txt", L"b.zzq", L"c.txt"});
+    StartZorvel(L"a.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    EXPECT_EQ(std::vector<std::wstring>{L"b.zzq]"}, LogValues(L"title ["));
+    // Title, separator (empty default slot), Text, Other, ...
+    ClickItem(hMenu, Layout(false, 2), 3);
+    ExpectZorvelEnds();
+    std::vector<std::wstring> launched = Launched(3);
+    std::sort(launched.begin(), launched.end());
+    std::vector<std::wstring> expected = {EachCmd(L"-o", L"b.zzq"), EachCmd(L"-t", L"a.txt"), EachCmd(L"-t", L"c.txt")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, launched);
+    EXPECT_EQ(std::vector<std::wstring>{L"b.zzq]"}, LogValues(L"title [")) << "only one menu";
+}
+
+TEST_F(MenuE2ETest, MissingEditorIsReportedThenTheMenuOffersOthers)
+{
+    WriteIni({Ed(L"", L""), EditorDef{L"Gone", zt::MissingProgram(), L"", L"txt,", 0}, Ed(L"Spare", L"-s")},
+             {{L"RunMode", L"3"}});
+    StartPanel({L"long.txt"});
+    StartZorvel(L"long.txt");
+    HWND hBox = zt::WaitForProcessWindow(m_zorvel.Pid(), L"#32770", L"Zorvel", 15000);
+    ASSERT_NE(nullptr, hBox) << "no warning";
+    EXPECT_EQ(L"Cannot find the editor 1 \"Gone\", \n\nplease rechoose a new editor for \"*.txt\" files.",
+              zt::MessageBoxText(hBox));
+    zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
+    zt::PressKey(VK_RETURN);
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    zt::SaveScreen(L"menu-missing.bmp");
+    std::vector<bool> layout = Layout(false, 2);
+    ClickItem(hMenu, layout, 2);   // Gone is greyed: the click does nothing
+    EXPECT_FALSE(m_zorvel.Wait(500)) << "a greyed item cannot be chosen";
+    hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, layout, 3);
+    ExpectZorvelEnds();
+    EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-s", L"long.txt")}, Launched(1));
+}
+
+TEST_F(MenuE2ETest, LongTitleIsShortenedInTheMiddle)
+{
+    // No assertion on pixels here: this run leaves a picture of the drawn menu for people to see.
+    WriteIni({Ed(L"Programmer's Notepad", L"-n", L"txt,"), Ed(L"Hex Editor", L"-h"), Ed(L"Word Processor", L"-w", L"doc,")});
+    std::wstring sLong = L"Quarterly report of the northern region for the board meeting - final version 7.txt";
+    StartPanel({sLong});
+    StartZorvel(sLong);
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    RECT rc;
+    GetWindowRect(hMenu, &rc);
+    int nLimit = std::max(GetSystemMetrics(SM_CXSCREEN) / 3, 320);
+    EXPECT_LE(rc.right - rc.left, nLimit + 60) << "the title item is limited in width";
+    zt::MoveMouse(zt::Center(zt::ItemRects(hMenu, Layout(true, 2))[3]).x,
+                  zt::Center(zt::ItemRects(hMenu, Layout(true, 2))[3]).y);
+    Sleep(300);
+    zt::SaveScreen(L"menu-long-title.bmp");
+    zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+    EXPECT_EQ((std::vector<int>{0}), MenuResults());
+}
+
+} // namespace
