@@ -5,7 +5,6 @@
 #include "language.h"
 #include "menuex.h"
 #include "zorvel.h"
-#include <shlwapi.h>
 #include <wchar.h>
 
 // ---- File nodes and groups ----
@@ -422,7 +421,8 @@ void CCommander::AdjustDir(const WCHAR* pszCurrent)
     DebugLog(L"current m_sDir=[%s], sdir2=%s\n", m_sDir, pszTail);
     // The base folder is the command line's folder less the line's folder prefix. When the
     // folder does not end with that prefix, no base can be derived from it: keep the folder.
-    if (nLen > nDirLen || StrCmpNIW(pszTail, pszCurrent, nLen) != 0)
+    if (nLen > nDirLen ||
+        CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, pszTail, nLen, pszCurrent, nLen) != CSTR_EQUAL)
     {
         DebugLog(L"folder prefix does not match, m_sDir kept\n");
         return;
@@ -495,7 +495,8 @@ void CCommander::AddFile(WCHAR* filename)
     {
         const WCHAR* pszGroupExt = pGroup->m_sExtension ? pGroup->m_sExtension : L"";
         DebugLog(L"\tAddFile current %d, ext=%s, groupext=%s\n", nGroup, pszExt, pszGroupExt);
-        if (StrCmpIW(pszExt, pszGroupExt) == 0)
+        // The kernel's comparison: no extra library to load on this path, which every F4 takes.
+        if (lstrcmpiW(pszExt, pszGroupExt) == 0)
         {
             DebugLog(L"\tAddFile Found %d, ext=%s\n", nGroup, pszExt);
             pGroup->AppendFile(filename);
