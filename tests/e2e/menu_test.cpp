@@ -263,6 +263,7 @@ struct CancelCase
     bool bThirdMenu;
     std::vector<std::wstring> launchedFiles;
 };
+ZT_PRINT_AS_NAME(CancelCase)
 
 class MenuCancelTest : public MenuE2ETest, public ::testing::WithParamInterface<CancelCase> {};
 
@@ -378,6 +379,7 @@ struct OpenCase
     WORD vk;
     std::wstring sTypeAfter;
 };
+ZT_PRINT_AS_NAME(OpenCase)
 
 class MenuChildOpenTest : public MenuChildTest, public ::testing::WithParamInterface<OpenCase> {};
 

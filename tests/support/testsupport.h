@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <functional>
+#include <ostream>
 
 namespace zt {
 
@@ -85,3 +86,8 @@ void MoveMouse(int x, int y);
 void Click(int x, int y, bool bRight = false);
 
 } // namespace zt
+
+// Parameter cases print as their name, so test lists and ctest names stay readable (otherwise
+// they carry a byte dump of the case). Use after the case type, in its namespace.
+#define ZT_PRINT_AS_NAME(Type) \
+    inline void PrintTo(const Type& c, std::ostream* os) { *os << c.pszName; }

@@ -132,6 +132,7 @@ struct IconCase
     int nBackColor;
     COLORREF crCentre;
 };
+ZT_PRINT_AS_NAME(IconCase)
 
 class ItemIconTest : public ::testing::TestWithParam<IconCase> {};
 
@@ -237,6 +238,7 @@ struct TitleCase
     int nWidth;
     bool bShortened;
 };
+ZT_PRINT_AS_NAME(TitleCase)
 
 class TitleShorteningTest : public ::testing::TestWithParam<TitleCase> {};
 

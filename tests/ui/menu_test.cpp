@@ -136,6 +136,7 @@ struct LayoutCase
     std::vector<zt::EditorDef> editors;
     Picture expected;
 };
+ZT_PRINT_AS_NAME(LayoutCase)
 
 class MenuLayoutTest : public MenuTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -174,6 +175,7 @@ struct MappingCase
     std::vector<int> editorIndexOfPosition;   // positions 0, 1, 2, ...
     std::vector<int> menuIndexOfEditor;       // indexes 0, 1, 2, ...
 };
+ZT_PRINT_AS_NAME(MappingCase)
 
 class MenuMappingTest : public MenuTest, public ::testing::WithParamInterface<MappingCase> {};
 
@@ -202,6 +204,7 @@ struct TitleCase
     std::wstring sTitle;
     std::wstring sExtension;
 };
+ZT_PRINT_AS_NAME(TitleCase)
 
 class MenuTitleTest : public MenuTest, public ::testing::WithParamInterface<TitleCase> {};
 
@@ -324,6 +327,7 @@ struct MoveCase
     int nFrom, nTo;
     Picture expected;
 };
+ZT_PRINT_AS_NAME(MoveCase)
 
 class MenuMoveTest : public MenuTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -373,6 +377,7 @@ struct RemoveCase
     Picture expected;
     std::vector<std::wstring> iniNames;
 };
+ZT_PRINT_AS_NAME(RemoveCase)
 
 class MenuRemoveTest : public MenuTest, public ::testing::WithParamInterface<RemoveCase> {};
 
@@ -494,6 +499,7 @@ struct SetDefaultCase
     Picture expected;
     std::vector<std::wstring> iniNames;
 };
+ZT_PRINT_AS_NAME(SetDefaultCase)
 
 class MenuSetDefaultTest : public MenuTest, public ::testing::WithParamInterface<SetDefaultCase> {};
 
@@ -529,6 +535,7 @@ struct ChoiceCase
     bool bCtrl;
     std::wstring sIniType;
 };
+ZT_PRINT_AS_NAME(ChoiceCase)
 
 class MenuChoiceTest : public MenuTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -583,6 +590,7 @@ struct DissociateCase
     std::wstring sIniAfter;
     int nMatchAfter;
 };
+ZT_PRINT_AS_NAME(DissociateCase)
 
 class MenuDissociateTest : public MenuTest, public ::testing::WithParamInterface<DissociateCase> {};
 
@@ -625,6 +633,7 @@ struct ChildStateCase
     bool bSetDefaultEnabled;
     bool bDissociateEnabled;
 };
+ZT_PRINT_AS_NAME(ChildStateCase)
 
 class MenuChildStateTest : public MenuTest, public ::testing::WithParamInterface<ChildStateCase> {};
 
