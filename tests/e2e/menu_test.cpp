@@ -364,9 +364,10 @@ TEST_F(MenuChildTest, RemoveAsksThenShowsTheMenuAgain)
     zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
     zt::PressKey(VK_RETURN);
     EXPECT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hBox); }));
-    EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Alpha", L"Gamma"}), IniNames());
-    // The menu comes back for the same group, one editor shorter.
+    // The menu comes back for the same group, one editor shorter, once the INI file is rewritten:
+    // reading it earlier could catch the records half shifted.
     HWND hMenu = WaitForMenu();
+    EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Alpha", L"Gamma"}), IniNames());
     ASSERT_NE(nullptr, hMenu);
     ClickItem(hMenu, Layout(true, 2), 4);
     ExpectZorvelEnds();
