@@ -398,6 +398,26 @@ INSTANTIATE_TEST_SUITE_P(ChildOpen, MenuChildOpenTest,
                          ::testing::Values(OpenCase{"OnlyOpen", 'O', L"htm,"}, OpenCase{"AssociateAndOpen", 'A', L"htm,txt,"}),
                          [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.pszName); });
 
+TEST_F(MenuE2ETest, IdleMenuReleasesTheSingleInstanceGuard)
+{
+    WriteIni({Ed(L"Def", L"-d")});
+    StartPanel({L"a.txt"});
+    StartZorvel(L"a.txt");
+    ASSERT_NE(nullptr, WaitForMenu());
+    ASSERT_TRUE(zt::WaitUntil(10000, [] { return zt::ReadLog().find(L"Close mutex\r\n") != std::wstring::npos; }))
+        << "the guard was not released when the menu became idle";
+
+    // The next F4 runs, while the first instance still shows its menu.
+    zt::Process second;
+    ASSERT_TRUE(second.Start(m_prog.Exe(), Q(m_files.File(L"a.txt")), m_work.Path()));
+    EXPECT_TRUE(zt::WaitUntil(10000, [] {
+        std::wstring log = zt::ReadLog();
+        size_t nFirst = log.find(L"Zorvel start");
+        return nFirst != std::wstring::npos && log.find(L"Zorvel start", nFirst + 1) != std::wstring::npos;
+    })) << zt::ToUtf8(zt::ReadLog());
+    EXPECT_EQ(std::wstring::npos, zt::ReadLog().find(L"One instance is running!"));
+}
+
 // ---- Background mode ----
 
 TEST_F(MenuE2ETest, BackgroundModeAsksOnlyForTheGroupWithoutEditor)
