@@ -14,9 +14,9 @@ build=${ZORVEL_DEMO_BUILD:-build/win64}
 
 if [ "${1:-}" != "--inside" ]; then
     bash scripts/setup.sh
-    if [ ! -f "$build/Zorvel.exe" ] || [ ! -f "$build/TcStandIn.exe" ]; then
+    if [ ! -f "$build/Zorvel.exe" ] || [ ! -f "$build/TcStandIn.exe" ] || [ ! -f "$build/DemoKeys.exe" ]; then
         cmake --preset win64 -B "$build"
-        cmake --build "$build" -j2 --target Zorvel TcStandIn
+        cmake --build "$build" -j2 --target Zorvel TcStandIn DemoKeys
     fi
     exec bash scripts/wine-session.sh "$build" bash "$root/scripts/demo.sh" --inside
 fi
@@ -68,7 +68,8 @@ Type=rtf,doc,wri,
 RunMode=3
 EOF
 )
-printf '%s\n' "$ini" | crlf | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$demo/Zorvel/Zorvel.ini"
+printf '%s\n' "$ini" > "$demo/Zorvel/Zorvel.ini.utf8"
+crlf < "$demo/Zorvel/Zorvel.ini.utf8" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$demo/Zorvel/Zorvel.ini"
 
 # The file manager's list: the name, then size, date, time and attributes; three lines selected.
 line() { printf '%s\t%s %s 01.02.2024 12:34 -a--\n' "$1" "$2" "$(stat -c %s "$demo/Sample files/$2")"; }
@@ -115,6 +116,44 @@ echo "Windows that opened:"
 xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | grep -i -E '^ *0x[0-9a-f]+ "[^"]*(notepad|wordpad)[^"]*"' \
     | sed -E 's/^ *0x[0-9a-f]+ ("[^"]*").*/  \1/' | sort -u || echo "  (none found)"
 
+[ "$real_display" = 1 ] || import -display "$DISPLAY" -window root "$shots/2-editors-opened.png"
+
+# Part two: a plain F4 with the default run mode shows the selection menu below the current line.
+# This time nothing is selected, so Zorvel takes the caret line; the user picks WordPad with the
+# arrow keys and Enter.
+echo
+echo "F4 again, in foreground mode (the default): the selection menu"
+pkill -f 'notepad.exe|wordpad.exe|TcStandIn.exe' 2>/dev/null || true
+sleep 1
+grep -v '^RunMode=' "$demo/Zorvel/Zorvel.ini.utf8" | crlf | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$demo/Zorvel/Zorvel.ini"
+{
+    printf '@rect 20 440 600 330\n'
+    line - "read me.txt"
+    line - "unselected.txt"
+    line - "letter.rtf"
+    line c "notes.txt"
+} > "$demo/list2.txt"
+wine "$build/TcStandIn.exe" 'C:\Zorvel Demo\list2.txt' &
+sleep 2
+wine 'C:\Zorvel Demo\Zorvel\Zorvel.exe' 'C:\Zorvel Demo\Sample files\notes.txt' &
+zorvel_pid=$!
+if wine "$build/DemoKeys.exe" --wait-menu 20; then
+    wine "$build/DemoKeys.exe" DOWN DOWN DOWN DOWN
+    [ "$real_display" = 1 ] || import -display "$DISPLAY" -window root "$shots/3-selection-menu.png"
+    wine "$build/DemoKeys.exe" RETURN
+    wait "$zorvel_pid" || true
+    for _ in $(seq 40); do
+        xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | grep -q -i 'notes.txt - Wine Wordpad' && break
+        sleep 0.25
+    done
+    sleep 1
+    echo "Chosen in the menu:"
+    tr -d '\r' < "$drive_c/Zorvel.log" | grep -E '^(f )?s?command=' | tail -n 1 | sed 's/^/  /'
+    [ "$real_display" = 1 ] || import -display "$DISPLAY" -window root "$shots/4-chosen-editor.png"
+else
+    echo "  the menu did not appear; see $drive_c/Zorvel.log"
+fi
+
 if [ "$real_display" = 1 ]; then
     if [ -t 0 ]; then
         read -r -p "Press Enter to close the demo windows. " _
@@ -122,7 +161,7 @@ if [ "$real_display" = 1 ]; then
         sleep 10
     fi
 else
-    import -display "$DISPLAY" -window root "$shots/2-editors-opened.png"
     echo
-    echo "Screenshots: $shots/1-file-manager.png $shots/2-editors-opened.png"
+    echo "Screenshots:"
+    ls "$shots"/*.png | sed 's/^/  /'
 fi
