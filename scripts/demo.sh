@@ -3,7 +3,7 @@
 # Sets up and builds what is needed, then in a Wine session: makes a folder of sample files,
 # shows them in the file-manager stand-in with three of them selected, writes a Zorvel.ini whose
 # editors are Wine's own notepad and wordpad, and starts Zorvel as the file manager's F4 does.
-# With ZORVEL_USE_DISPLAY=1 and a DISPLAY the windows appear there; otherwise they open on a
+# With a DISPLAY the windows appear there (unless ZORVEL_USE_DISPLAY=0); otherwise they open on a
 # virtual screen and screenshots go to build/demo/. Prints what Zorvel launched and which
 # windows opened.
 # Usage: scripts/demo.sh            (ZORVEL_DEMO_BUILD=<build dir> to use another build tree)
@@ -17,6 +17,10 @@ if [ "${1:-}" != "--inside" ]; then
     if [ ! -f "$build/Zorvel.exe" ] || [ ! -f "$build/TcStandIn.exe" ] || [ ! -f "$build/DemoKeys.exe" ]; then
         cmake --preset win64 -B "$build"
         cmake --build "$build" -j2 --target Zorvel TcStandIn DemoKeys
+    fi
+    # The user's own display when there is one (ZORVEL_USE_DISPLAY=0 forces the virtual one).
+    if [ -n "${DISPLAY:-}" ] && [ -z "${ZORVEL_USE_DISPLAY:-}" ]; then
+        export ZORVEL_USE_DISPLAY=1
     fi
     exec bash scripts/wine-session.sh "$build" bash "$root/scripts/demo.sh" --inside
 fi
