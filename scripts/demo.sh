@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Demo: F4 in a file manager opens the selected files in their editors (background mode).
+# Demo: F4 in a file manager opens the selected files in their editors (background mode), then a
+# second F4 shows the selection menu and an editor is chosen from it (foreground mode).
 # Sets up and builds what is needed, then in a Wine session: makes a folder of sample files,
 # shows them in the file-manager stand-in with three of them selected, writes a Zorvel.ini whose
 # editors are Wine's own notepad and wordpad, and starts Zorvel as the file manager's F4 does.
