@@ -152,6 +152,20 @@ static void KeepLastProcess(HANDLE* phLast, HANDLE hNew)
     *phLast = hNew;
 }
 
+// Starts one editor with Zorvel's environment and current directory; keeps its process handle.
+static void StartEditor(WCHAR* pszCommand, STARTUPINFOW* pSI, HANDLE* phLast)
+{
+    PROCESS_INFORMATION pi;
+    ZeroMemory(&pi, sizeof(pi));
+    if (CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, pSI, &pi))
+    {
+        CloseHandle(pi.hThread);
+        KeepLastProcess(phLast, pi.hProcess);
+    }
+    else
+        DebugLog(L"CreateProcess error %d\n", (int)GetLastError());
+}
+
 HANDLE CFileGroup::Execute()
 {
     DebugLog(L"Execute\n");
@@ -189,7 +203,6 @@ HANDLE CFileGroup::Execute()
     STARTUPINFOW si;
     ZeroMemory(&si, sizeof(si));
     si.cb = sizeof(si);
-    PROCESS_INFORMATION pi;
     DebugLog(L"mode = %d\n", (int)m_nMode);
 
     if (m_nMode == 0)
@@ -204,14 +217,7 @@ HANDLE CFileGroup::Execute()
                 continue;
             }
             DebugLog(L"command=[%s]\n", sCommand);
-            ZeroMemory(&pi, sizeof(pi));
-            if (CreateProcessW(NULL, sCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
-            {
-                CloseHandle(pi.hThread);
-                KeepLastProcess(&hLast, pi.hProcess);
-            }
-            else
-                DebugLog(L"CreateProcess error %d\n", (int)GetLastError());
+            StartEditor(sCommand, &si, &hLast);
             DebugLog(L"1 run CreateProcess!\n");
         }
         return hLast;
@@ -230,14 +236,7 @@ HANDLE CFileGroup::Execute()
     if (nTaken < nFiles)
         DebugLog(L"command line full: only the first %d of %d files taken\n", nTaken, nFiles);
     DebugLog(L"f scommand=[%s]\n", pszCommand);
-    ZeroMemory(&pi, sizeof(pi));
-    if (CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
-    {
-        CloseHandle(pi.hThread);
-        KeepLastProcess(&hLast, pi.hProcess);
-    }
-    else
-        DebugLog(L"CreateProcess error %d\n", (int)GetLastError());
+    StartEditor(pszCommand, &si, &hLast);
     DebugLog(L"2 run CreateProcess!\n");
     delete[] pszCommand;
     return hLast;
