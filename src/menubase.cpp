@@ -125,7 +125,21 @@ int CMenuBase::AddEditorItem(int nIndex)
 {
     CEditorItem item;
     if (!m_pConfig->GetItem(nIndex, &item))
-        return 0;
+    {
+        // An empty default slot has no item. Any other record that cannot be read (no name or no
+        // path, from an INI file edited by hand) keeps its place as an item that cannot be chosen:
+        // positions map to editor indexes by counting, so a gap would make removing or moving a
+        // later editor act on the wrong record.
+        if (nIndex == 0)
+            return 0;
+        item.Clear();
+        if (m_pConfig->GetName(nIndex)[0] != 0)
+            SafeCopy(item.m_sName, NAME_CCH, m_pConfig->m_Item.m_sName);
+        else
+            SafeFormat(item.m_sName, NAME_CCH, L"Program%d", nIndex);
+        SafeCopy(item.m_sExtensions, EXTS_CCH, m_pConfig->GetExtensions(nIndex));
+        DebugLog(L"Program%d cannot be read: listed greyed\n", nIndex);
+    }
     return AppendMenuItem(ID_EDITOR_BASE + nIndex, new CMenuItem(&item, m_pszExtension));
 }
 

@@ -381,32 +381,33 @@ ZT_PRINT_AS_NAME(RemoveCase)
 
 class MenuRemoveTest : public MenuTest, public ::testing::WithParamInterface<RemoveCase> {};
 
+// RemoveEditorItem with the user's answer typed into the box that Zorvel shows.
+int RemoveAnswering(CMenuBase& menu, int nPosition, bool bYes, std::wstring* psText)
+{
+    zt::Helper answer([&] {
+        HWND hBox = NULL;
+        if (!zt::WaitUntil(10000, [&] { return (hBox = zt::FindMessageBox(GetCurrentProcessId())) != NULL; }))
+            return;
+        *psText = zt::MessageBoxText(hBox);
+        zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
+        if (bYes)
+            zt::PressKey(VK_RETURN);   // Yes is the default button
+        else
+            zt::PressKey('N');
+        // A key that did not reach the box must not leave the test hanging.
+        if (!zt::WaitUntil(3000, [&] { return !IsWindow(hBox); }))
+            PostMessageW(hBox, WM_COMMAND, IDNO, 0);
+    });
+    return menu.RemoveEditorItem(nPosition);
+}
+
 TEST_P(MenuRemoveTest, AsksThenRemovesFromMenuAndIni)
 {
     Load({Ed(L"D"), Ed(L"A"), Ed(L"B"), Ed(L"C")});
     std::wstring sText;
-    bool bYes = GetParam().bYes;
-    int nResult;
-    {
-        // The user's answer, typed into the box that Zorvel shows.
-        zt::Helper answer([&] {
-            HWND hBox = NULL;
-            if (!zt::WaitUntil(10000, [&] { return (hBox = zt::FindMessageBox(GetCurrentProcessId())) != NULL; }))
-                return;
-            sText = zt::MessageBoxText(hBox);
-            zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
-            if (bYes)
-                zt::PressKey(VK_RETURN);   // Yes is the default button
-            else
-                zt::PressKey('N');
-            // A key that did not reach the box must not leave the test hanging.
-            if (!zt::WaitUntil(3000, [&] { return !IsWindow(hBox); }))
-                PostMessageW(hBox, WM_COMMAND, IDNO, 0);
-        });
-        nResult = Menu().RemoveEditorItem(GetParam().nPosition);
-    }
+    int nResult = RemoveAnswering(Menu(), GetParam().nPosition, GetParam().bYes, &sText);
     EXPECT_EQ(L"Do you really want to delete this item?", sText);
-    EXPECT_EQ(bYes ? 1 : 0, nResult);
+    EXPECT_EQ(GetParam().bYes ? 1 : 0, nResult);
     EXPECT_EQ(WithFixed(GetParam().expected), Pic());
     EXPECT_EQ(GetParam().iniNames, m_ini.Names());
 }
@@ -419,6 +420,22 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveCase{"Declined", 3, false,
                    {L"T:report.txt", L"100:D*", L"-", L"101:A", L"102:B", L"103:C"}, {L"D", L"A", L"B", L"C"}}),
     [](const ::testing::TestParamInfo<RemoveCase>& info) { return std::string(info.param.pszName); });
+
+// A record without a program path (an INI file edited by hand) cannot be read. It keeps its place
+// as a greyed item, so the editors after it still map to their own records: removing C must
+// remove C, not the record after the unreadable one.
+TEST_F(MenuTest, UnreadableRecordKeepsItsPlace)
+{
+    zt::EditorDef broken;
+    broken.sName = L"Broken";
+    Load({Ed(L"D"), Ed(L"A"), broken, Ed(L"C")});
+    EXPECT_EQ(WithFixed({L"T:report.txt", L"100:D*", L"-", L"101:A", L"102:Broken~", L"103:C"}), Pic());
+
+    std::wstring sText;
+    EXPECT_EQ(1, RemoveAnswering(Menu(), 5, true, &sText));
+    EXPECT_EQ(WithFixed({L"T:report.txt", L"100:D*", L"-", L"101:A", L"102:Broken~"}), Pic());
+    EXPECT_EQ((std::vector<std::wstring>{L"D", L"A", L"Broken"}), m_ini.Names());
+}
 
 // ---- Another group in the same menu ----
 
