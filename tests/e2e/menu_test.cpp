@@ -464,6 +464,54 @@ TEST_F(MenuE2ETest, MissingEditorIsReportedThenTheMenuOffersOthers)
     EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-s", L"long.txt")}, Launched(1));
 }
 
+// An extension of this test's own, opened by the stub editor, for as long as the object lives.
+class Association
+{
+public:
+    Association(const std::wstring& sExt, const std::wstring& sProgram)
+        : m_sExt(sExt), m_sType(L"ZorvelTestType")
+    {
+        std::wstring sType = L"ZorvelTestType";
+        std::wstring sCommand = L"\"" + sProgram + L"\" \"%1\"";
+        RegSetKeyValueW(HKEY_CLASSES_ROOT, m_sExt.c_str(), NULL, REG_SZ, sType.c_str(),
+                        (DWORD)((sType.size() + 1) * sizeof(WCHAR)));
+        RegSetKeyValueW(HKEY_CLASSES_ROOT, (m_sType + L"\\shell\\open\\command").c_str(), NULL, REG_SZ,
+                        sCommand.c_str(), (DWORD)((sCommand.size() + 1) * sizeof(WCHAR)));
+    }
+    ~Association()
+    {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, m_sExt.c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, m_sType.c_str());
+    }
+private:
+    std::wstring m_sExt, m_sType;
+};
+
+TEST_F(MenuE2ETest, TitleItemOpensEachFileWithItsAssociatedProgram)
+{
+    Association assoc(L".zvt", Stub());
+    WriteIni({Ed(L"Def", L"-d")});
+    StartPanel({L"a.zvt", L"b.zvt"});
+    StartZorvel(L"a.zvt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 0), 0);   // the title "*.zvt"
+    ExpectZorvelEnds();
+
+    std::vector<std::wstring> launched = Launched(2);
+    ASSERT_EQ(2u, launched.size()) << zt::ToUtf8(zt::ReadLog());
+    std::vector<zt::StubRecord> starts = zt::StartRecords(zt::ReadStubRecords(StubLog()));
+    std::wstring sPanel = m_files.Path();
+    sPanel.pop_back();   // a working directory carries no trailing backslash
+    for (size_t i = 0; i < starts.size(); i++)
+    {
+        const std::wstring sFile = i == 0 ? L"a.zvt" : L"b.zvt";
+        EXPECT_NE(std::wstring::npos, starts[i].sCmd.find(sFile + L"\"")) << zt::ToUtf8(starts[i].sCmd);
+        EXPECT_EQ(0, _wcsicmp(sPanel.c_str(), starts[i].sDir.c_str())) << zt::ToUtf8(starts[i].sDir);
+    }
+    EXPECT_EQ(std::wstring::npos, launched[0].find(L"-d")) << "the editor list played no part";
+}
+
 TEST_F(MenuE2ETest, LongTitleIsShortenedInTheMiddle)
 {
     // No assertion on pixels here: this run leaves a picture of the drawn menu for people to see.
