@@ -254,6 +254,35 @@ TEST_F(MenuE2ETest, ClickChoosesAnEditorForTheWholeGroup)
     EXPECT_EQ(L"htm,", Ini(L"Program1", L"Type")) << "a plain click does not associate";
 }
 
+TEST_F(MenuE2ETest, TemporaryFileChosenInTheMenuKeepsZorvelUntilItsEditorEnds)
+{
+    // After the menu, Zorvel releases the menu object and its window, then waits for the editor.
+    WCHAR sTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, sTemp);
+    std::wstring sTc = std::wstring(sTemp) + L"_tc\\";
+    CreateDirectoryW(sTc.c_str(), NULL);
+    std::wstring sFile = sTc + L"menu " + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    ASSERT_TRUE(zt::WriteTextFile(sFile, "text"));
+    WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a")});
+    StartPanel({L"archive.zip"});
+    ASSERT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(sFile), m_work.Path(),
+                               {{L"ZORVEL_STUB_LOG", StubLog()}, {L"ZORVEL_STUB_LIVE_MS", L"2500"}}));
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 1), 3);
+    ASSERT_TRUE(zt::WaitUntil(15000, [&] { return !zt::StartRecords(zt::ReadStubRecords(StubLog())).empty(); }))
+        << "the editor did not start";
+    EXPECT_TRUE(m_zorvel.Running()) << "Zorvel must wait while the editor runs";
+    EXPECT_EQ(nullptr, zt::FindProcessWindow(m_zorvel.Pid(), L"#32768")) << "the menu is gone while waiting";
+    ExpectZorvelEnds();
+    std::vector<zt::StubRecord> records = zt::ReadStubRecords(StubLog());
+    ASSERT_EQ(2u, records.size()) << "the editor must have ended before Zorvel";
+    EXPECT_EQ(L"END", records[1].sKind);
+    EXPECT_EQ(Q(Stub()) + L" -a " + Q(sFile), records[0].sCmd);
+    EXPECT_NE(std::wstring::npos, zt::ReadLog().find(L"Wait complete\r\n"));
+    DeleteFileW(sFile.c_str());
+}
+
 // ---- Several groups, and closing without a choice ----
 
 struct CancelCase
