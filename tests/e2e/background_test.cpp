@@ -393,12 +393,8 @@ TEST_F(BackgroundTest, AnotherForegroundWindowGivesTheF4Hint)
 
 TEST_F(BackgroundTest, AFileOfTheTemporaryFolderKeepsZorvelUntilItsEditorEnds)
 {
-    WCHAR sTemp[MAX_PATH];
-    GetTempPathW(MAX_PATH, sTemp);
-    std::wstring sTc = std::wstring(sTemp) + L"_tc\\";
-    CreateDirectoryW(sTc.c_str(), NULL);
-    std::wstring sFile = sTc + L"packed " + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    Touch(sFile);
+    std::wstring sFile = zt::WriteTcTempFile(L"packed");
+    ASSERT_FALSE(sFile.empty());
     WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
     // The panel shows the archive; only the unpacked file is opened.
     ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"archive.zip"), true, true}}));

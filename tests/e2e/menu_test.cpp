@@ -257,12 +257,8 @@ TEST_F(MenuE2ETest, ClickChoosesAnEditorForTheWholeGroup)
 TEST_F(MenuE2ETest, TemporaryFileChosenInTheMenuKeepsZorvelUntilItsEditorEnds)
 {
     // After the menu, Zorvel releases the menu object and its window, then waits for the editor.
-    WCHAR sTemp[MAX_PATH];
-    GetTempPathW(MAX_PATH, sTemp);
-    std::wstring sTc = std::wstring(sTemp) + L"_tc\\";
-    CreateDirectoryW(sTc.c_str(), NULL);
-    std::wstring sFile = sTc + L"menu " + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    ASSERT_TRUE(zt::WriteTextFile(sFile, "text"));
+    std::wstring sFile = zt::WriteTcTempFile(L"menu");
+    ASSERT_FALSE(sFile.empty());
     WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a")});
     StartPanel({L"archive.zip"});
     ASSERT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(sFile), m_work.Path(),

@@ -143,6 +143,16 @@ std::wstring StubEditorPath()
     return ExeDir() + L"StubEditor.exe";
 }
 
+std::wstring WriteTcTempFile(const std::wstring& sStem)
+{
+    WCHAR sTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, sTemp);
+    std::wstring sTc = std::wstring(sTemp) + L"_tc\\";
+    CreateDirectoryW(sTc.c_str(), NULL);
+    std::wstring sFile = sTc + sStem + L" " + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    return WriteTextFile(sFile, "text") ? sFile : std::wstring();
+}
+
 bool WriteIni(const std::wstring& sIni, const std::vector<EditorDef>& editors,
               const std::vector<std::pair<std::wstring, std::wstring>>& options)
 {

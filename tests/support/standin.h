@@ -62,6 +62,10 @@ std::vector<StubRecord> StartRecords(const std::vector<StubRecord>& records);
 
 std::wstring StubEditorPath();
 
+// A file in the file manager's temporary folder (%TEMP%\_tc\), written with a little text;
+// the name carries this process's id. Empty when it cannot be written.
+std::wstring WriteTcTempFile(const std::wstring& sStem);
+
 // An editor of Zorvel.ini; Program0 is the default editor's slot.
 struct EditorDef
 {
