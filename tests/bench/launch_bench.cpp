@@ -12,48 +12,11 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "benchsupport.h"
 
 namespace {
 
-std::wstring ExeDir()
-{
-    WCHAR s[MAX_PATH];
-    DWORD n = GetModuleFileNameW(NULL, s, MAX_PATH);
-    std::wstring dir(s, n);
-    return dir.substr(0, dir.rfind(L'\\') + 1);
-}
-
-bool WriteBytes(const std::wstring& sPath, const void* p, size_t n)
-{
-    HANDLE h = CreateFileW(sPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD nWritten = 0;
-    BOOL ok = WriteFile(h, p, (DWORD)n, &nWritten, NULL);
-    CloseHandle(h);
-    return ok && nWritten == n;
-}
-
-bool WriteUtf16(const std::wstring& sPath, const std::wstring& sText)
-{
-    std::wstring s = L"\xFEFF" + sText;
-    return WriteBytes(sPath, s.data(), s.size() * sizeof(WCHAR));
-}
-
-std::string ReadBytes(const std::wstring& sPath)
-{
-    std::string out;
-    HANDLE h = CreateFileW(sPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                           OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return out;
-    char buf[4096];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof(buf), &n, NULL) && n > 0)
-        out.append(buf, n);
-    CloseHandle(h);
-    return out;
-}
+using namespace bench;
 
 // The counter of the first START record of the stub editor, or 0.
 long long StubStart(const std::wstring& sLog)
@@ -124,15 +87,6 @@ Run Launch(const std::wstring& sExe, const std::wstring& sArgs, const std::wstri
     return r;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main()
@@ -179,27 +133,11 @@ int main()
     WriteUtf16(sRoot + L"list.txt", desc);
 
     // The stand-in file manager, foreground with three selected lines.
-    std::wstring sTc = L"\"" + sExeDir + L"TcStandIn.exe\" \"" + sRoot + L"list.txt\"";
-    std::vector<WCHAR> tcCmd(sTc.begin(), sTc.end());
-    tcCmd.push_back(0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION piTc = {};
-    if (!CreateProcessW(NULL, tcCmd.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &piTc))
+    PROCESS_INFORMATION piTc;
+    if (StartStandIn(sRoot + L"list.txt", &piTc) == NULL)
     {
         fwprintf(stderr, L"cannot start TcStandIn.exe\n");
         return 1;
-    }
-    for (int i = 0; i < 500; i++)
-    {
-        WCHAR sClass[64] = L"";
-        HWND h = GetForegroundWindow();
-        DWORD pid = 0;
-        GetWindowThreadProcessId(h, &pid);
-        GetClassNameW(h, sClass, 64);
-        if (pid == piTc.dwProcessId && wcscmp(sClass, L"TTOTAL_CMD") == 0)
-            break;
-        Sleep(20);
     }
 
     std::wstring sStubLog = sRoot + L"stub.txt";

@@ -12,29 +12,11 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "benchsupport.h"
 
 namespace {
 
-std::wstring ExeDir()
-{
-    WCHAR s[MAX_PATH];
-    DWORD n = GetModuleFileNameW(NULL, s, MAX_PATH);
-    std::wstring dir(s, n);
-    return dir.substr(0, dir.rfind(L'\\') + 1);
-}
-
-bool WriteUtf16(const std::wstring& sPath, const std::wstring& sText)
-{
-    HANDLE h = CreateFileW(sPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD n = 0;
-    WCHAR bom = 0xFEFF;
-    WriteFile(h, &bom, sizeof(bom), &n, NULL);
-    WriteFile(h, sText.data(), (DWORD)(sText.size() * sizeof(WCHAR)), &n, NULL);
-    CloseHandle(h);
-    return true;
-}
+using namespace bench;
 
 double Ms(LONGLONG nTicks)
 {
@@ -106,13 +88,6 @@ double MeasureOnce(const std::wstring& sCmd, const std::wstring& sDir)
     return ms;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,22 +128,12 @@ int main(int argc, char** argv)
     WriteUtf16(sPanel + L"report.txt", L"text");
     WriteUtf16(sRoot + L"list.txt", L"@rect 200 150 640 400\nc\treport.txt 1234 01.02.2024 12:34 -a--\n");
 
-    std::wstring sTc = L"\"" + sExeDir + L"TcStandIn.exe\" \"" + sRoot + L"list.txt\"";
-    std::vector<WCHAR> tcCmd(sTc.begin(), sTc.end());
-    tcCmd.push_back(0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION tc = {};
-    if (!CreateProcessW(NULL, tcCmd.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &tc))
+    PROCESS_INFORMATION tc;
+    HWND hTc = StartStandIn(sRoot + L"list.txt", &tc);
+    if (hTc == NULL)
     {
         fwprintf(stderr, L"cannot start TcStandIn.exe\n");
         return 1;
-    }
-    HWND hTc = NULL;
-    for (int i = 0; i < 1500 && hTc == NULL; i++)
-    {
-        hTc = FindWindowW(L"TTOTAL_CMD", NULL);
-        Sleep(10);
     }
 
     const std::wstring sZorvel = L"\"" + sProg + L"Zorvel.exe\" \"" + sPanel + L"report.txt\"";
