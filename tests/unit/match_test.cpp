@@ -1,5 +1,5 @@
 // Extension lists: the matcher against a plain reference walk on many generated inputs, the
-// design's table of cases, and the editing of lists.
+// table of known cases, and the editing of lists.
 #include <gtest/gtest.h>
 #include "utility.h"
 #include <random>
