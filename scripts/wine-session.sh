@@ -24,14 +24,18 @@ trap cleanup EXIT
 if [ "${ZORVEL_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
     echo "Using display $DISPLAY"
 else
-    n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself, so several test runs on one machine never race for one.
+    dfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
     xvfb_pid=$!
+    n=""
     for _ in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
+        n=$(head -n 1 "$dfile" 2>/dev/null || true)
+        [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
         sleep 0.1
     done
+    rm -f "$dfile"
+    [ -n "$n" ] || { echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$n"
 fi
 export ZORVEL_XDISPLAY="$DISPLAY"
