@@ -242,12 +242,13 @@ TEST_F(LanguageTest, OverlongNamesAndLinesDoNotOverflow)
 
 TEST_F(LanguageTest, RussianFileInCodePage1251)
 {
-    // Wine's runtime knows the locale "Russian" (Russian_Russia.1251), as Windows does.
+    // Wine's runtime knows the locale "Russian_Russia.1251", as Windows does.
     // "Русский" / "&Готово" / "Отмена" in code page 1251.
     std::string sBytes = "\xD0\xF3\xF1\xF1\xEA\xE8\xE9\r\n"
                          "2=&\xC3\xEE\xF2\xEE\xE2\xEE\r\n"
                          "3=\xCE\xF2\xEC\xE5\xED\xE0\r\n";
-    std::wstring sName = Write(sBytes, L"Russian");
+    // Named like the locale in full: the shipped Russian.lng lies in the same folder.
+    std::wstring sName = Write(sBytes, L"Russian_Russia.1251");
     ASSERT_EQ(1, LoadLanguage(sName.c_str()));
     EXPECT_STREQ(L"&\x0413\x043E\x0442\x043E\x0432\x043E", g_pszLangText[2]);
     EXPECT_STREQ(L"\x041E\x0442\x043C\x0435\x043D\x0430", g_pszLangText[3]);
