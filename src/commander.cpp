@@ -2,9 +2,9 @@
 // choosing each group's editor and launching the editors.
 #include "commander.h"
 #include "config.h"
+#include "globals.h"
 #include "language.h"
 #include "menuex.h"
-#include "zorvel.h"
 #include <wchar.h>
 
 // ---- File nodes and groups ----

@@ -2,51 +2,7 @@
 // choosing each group's editor and launching the editors.
 #pragma once
 #include <windows.h>
-#include "utility.h"
-
-class CMenuEx;
-
-// Command-line buffers of the editor launch: one file each, or all files of a group as a list.
-#define EACH_CMD_CCH   1024
-#define LIST_CMD_CCH   16384
-#define LIST_CMD_LIMIT 8191    // longest list command line, in characters
-
-class CFileNode
-{
-public:
-    WCHAR m_sFile[PATH_CCH];     // relative to the group's directory (or a full path)
-    CFileNode* m_pNext;          // owned
-
-    explicit CFileNode(const WCHAR* pszFile);
-    ~CFileNode();
-};
-
-class CFileGroup
-{
-public:
-    CFileGroup* m_pNext;         // owned
-    CFileNode* m_pFiles;         // owned; null after MergeSameEditor moved them away
-    const WCHAR* m_pszDir;       // the commander's m_sDir
-    const WCHAR* m_sExtension;   // points into the first file's name, without the dot
-    SHORT m_nShellOpen;          // not 0: open each file with its system association
-    SHORT m_nMode;               // 0 each file separately, else all files in one command line
-    WCHAR m_sEditor[PATH_CCH];
-    WCHAR m_sParam[PATH_CCH];
-
-    CFileGroup(const WCHAR* pszDir, const WCHAR* pszFile);
-    ~CFileGroup();
-    void AppendFile(const WCHAR* pszFile);
-    int FindEditor();
-    int ChooseEditor(CMenuEx* pEditorMenu);
-    HANDLE Execute();
-
-    // Command lines of Execute. The each-file line gives its length, or -1 (and an empty
-    // buffer) when it does not fit. The list line is its leading part, then whole file parts
-    // while the line stays within nLimit characters; *pnTaken counts the files that fit.
-    int BuildFileCommand(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd) const;
-    int BuildListLead(WCHAR* pszCmd, size_t cchCmd) const;
-    int AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLimit, int* pnTaken) const;
-};
+#include "filegroup.h"
 
 class CCommander
 {

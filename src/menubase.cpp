@@ -1,11 +1,11 @@
 // The selection menu's logic: building the main menu for a file group, mapping menu
 // positions to editor indexes, its commands and child menu, keyboard and tooltips.
-#include "menuex.h"
-#include "commander.h"
+#include "menubase.h"
 #include "config.h"
+#include "filegroup.h"
 #include "language.h"
+#include "menuitem.h"
 #include "utility.h"
-#include "zorvel.h"
 #include <shlwapi.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -282,7 +282,7 @@ int CMenuBase::MoveMenuItem(int nFrom, int nTo)
 int CMenuBase::RemoveEditorItem(int nPosition)
 {
     HideTooltip();
-    if (MsgBox(g_hHostWnd, MB_YESNO | MB_ICONQUESTION, L"%s", GetLangString(82)) != IDYES)
+    if (MsgBox(m_hHostWnd, MB_YESNO | MB_ICONQUESTION, L"%s", GetLangString(82)) != IDYES)
         return 0;
     int nIndex = GetEditorIndex(nPosition);   // before the menu changes
     DeleteItemAt(nPosition);

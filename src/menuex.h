@@ -1,47 +1,10 @@
-// The selection-menu object (menu logic plus OLE drop target) and its owner-drawn item records.
+// The selection-menu object: the menu logic of CMenuBase plus the OLE drop target. Its owner-drawn
+// item records are declared in menuitem.h; this module implements both.
 #pragma once
 #include <windows.h>
 #include <ole2.h>
-#include "config.h"
 #include "menubase.h"
-
-// Item data of every owner-drawn item: an editor record plus what drawing needs.
-class CMenuItem : public CEditorItem
-{
-public:
-    HICON m_hIcon;
-    WCHAR m_sFullPath[PATH_CCH];
-    int m_bEnable;
-    int m_nMatch;
-    int m_bTitle;
-
-    CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension);
-    CMenuItem(const WCHAR* pszName, HICON hIcon, int bEnable, int nMatch, int bTitle);
-    ~CMenuItem();
-    int SetTitle(const WCHAR* pszTitle, int bEnable);
-    int UpdateMatch(const WCHAR* pszExtension);
-
-private:
-    bool m_bOwnIcon;   // extracted for this record; stock icons are shared
-};
-
-// The menu font of the non-client metrics at the given weight (400 normal, 700 bold); the
-// caller deletes it. Null when the metrics cannot be read.
-HFONT CreateMenuFont(int nWeight);
-// Widest an item may be: a third of the screen, but never below 320 pixels.
-int GetMenuWidthLimit();
-void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS);
-void OnDrawItem(DRAWITEMSTRUCT* lpDIS);
-void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected);
-void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, bool bSelected, bool bDisabled);
-void DrawGrayIcon(HDC hDestDC, HDC hSrcDC, int x, int y, int nWidth, int nHeight, COLORREF crBackground);
-// The title as drawn in the rectangle: shortened in the middle when it does not fit, so that the
-// end of the file name stays visible. pszOut holds TITLE_CCH units (the platform may write up to
-// four more characters than the text holds); gives the DrawText flags and the rectangle to use.
-#define TITLE_CCH (NAME_CCH + 4)
-UINT ShortenTitle(HDC hDC, const RECT* pRect, const WCHAR* pszText, WCHAR* pszOut, RECT* prcDraw);
-void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, bool bSelected,
-                  bool bDisabled, bool bTitle);
+#include "menuitem.h"
 
 class CMenuEx : public IDropTarget, public CMenuBase
 {

@@ -4,6 +4,7 @@
 #include "config.h"
 #include "language.h"
 #include "menuex.h"
+#include "resource.h"
 #include "utility.h"
 #include <wchar.h>
 
@@ -123,7 +124,7 @@ int CreateHostWindow(int)
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = HostWndProc;
     wc.hInstance = g_hInst;
-    wc.hIcon = LoadIconW(g_hInst, MAKEINTRESOURCEW(107));
+    wc.hIcon = LoadIconW(g_hInst, MAKEINTRESOURCEW(IDI_ZORVEL));
     wc.hbrBackground = GetSysColorBrush(COLOR_INFOBK);
     wc.lpszClassName = L"Zorvel";
     RegisterClassExW(&wc);

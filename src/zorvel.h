@@ -1,18 +1,12 @@
 // Process entry, command-line classification, run-mode decision and the hidden host window.
 #pragma once
 #include <windows.h>
-
-class CMenuEx;
+#include "globals.h"
 
 #define CMD_TYPE_INVALID      0
 #define CMD_TYPE_FILE         1
 #define CMD_TYPE_TEMPFILE     2
 #define CMD_TYPE_RELATIVEFILE 3
-
-extern HINSTANCE g_hInst;
-extern HANDLE g_hMutex;
-extern HWND g_hHostWnd;
-extern CMenuEx* g_pMenu;
 
 // Classifies the command line (edited in place; *ppCmdLine is advanced past an opening quote).
 // sPath receives the file's directory with a trailing backslash, *ppFile its last component.
@@ -23,7 +17,6 @@ int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile);
 bool IsForegroundMode(int nRunMode, int nHeldKeys);
 
 int CreateHostWindow(int nShowCmd);
-int EnsureMenuObject(int x, int y);
 LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // The whole run of one start; gives the exit code.
