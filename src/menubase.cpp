@@ -97,6 +97,26 @@ int CMenuBase::LoadMainMenu()
     return 1;
 }
 
+bool CMenuBase::HasDefaultEditor()
+{
+    return IsSeparator(DEFAULT_POSITION + 1);
+}
+
+int CMenuBase::FirstListedPosition()
+{
+    return GetMenuIndex(1);
+}
+
+int CMenuBase::OtherProgramPosition()
+{
+    return GetMenuItemCount(m_hMainMenu) - TAIL_COUNT;
+}
+
+int CMenuBase::LastEditorPosition()
+{
+    return OtherProgramPosition() - 1;
+}
+
 int CMenuBase::UpdateMainMenu()
 {
     if (!ZASSERT(m_pGroup != 0))
@@ -104,15 +124,15 @@ int CMenuBase::UpdateMainMenu()
     WCHAR sTitle[PATH_CCH];
     int bEnable = 0;
     GetMenuTitle(m_pGroup, sTitle, &bEnable);
-    CMenuItem* pTitle = GetItemAt(0);
+    CMenuItem* pTitle = GetItemAt(TITLE_POSITION);
     if (ZASSERT(pTitle != 0))
     {
         pTitle->SetTitle(sTitle, bEnable);
-        SetItemAt(0, pTitle);
+        SetItemAt(TITLE_POSITION, pTitle);
     }
     // Only the match marks follow the new extension; the editor list is not read again.
-    int nLast = GetMenuItemCount(m_hMainMenu) - 5;
-    for (int nPos = 2 + (IsSeparator(2) ? 1 : 0); nPos <= nLast; nPos++)
+    int nLast = LastEditorPosition();
+    for (int nPos = FirstListedPosition(); nPos <= nLast; nPos++)
     {
         CMenuItem* pMenuItem = GetItemAt(nPos);
         if (ZASSERT(pMenuItem != 0))
@@ -193,7 +213,7 @@ int CMenuBase::SetItemAt(int nIndex, CMenuItem* pMenuItem)
     }
     else
     {
-        pMenuItem->m_bDefault = (nIndex == 1) ? 1 : 0;
+        pMenuItem->m_bDefault = (nIndex == DEFAULT_POSITION) ? 1 : 0;
         mii.fType = MFT_OWNERDRAW;
         mii.fState = pMenuItem->m_bEnable ? MFS_ENABLED : MFS_GRAYED;
         mii.wID = (UINT)(GetEditorIndex(nIndex) + ID_EDITOR_BASE);
@@ -202,18 +222,20 @@ int CMenuBase::SetItemAt(int nIndex, CMenuItem* pMenuItem)
     return SetMenuItemInfoW(m_hMainMenu, (UINT)nIndex, TRUE, &mii) ? 1 : 0;
 }
 
+// Up to the default slot's separator a position is its index plus one (the title gives -1, so
+// that ID_EDITOR_BASE plus it is ID_TITLE); below it the filled slot's separator takes one more.
 int CMenuBase::GetEditorIndex(int nPosition)
 {
-    if (nPosition <= 2)
-        return nPosition - 1;
-    return nPosition - 1 - (IsSeparator(2) ? 1 : 0);
+    if (nPosition <= DEFAULT_POSITION + 1)
+        return nPosition - DEFAULT_POSITION;
+    return nPosition - DEFAULT_POSITION - (HasDefaultEditor() ? 1 : 0);
 }
 
 int CMenuBase::GetMenuIndex(int nIndex)
 {
     if (nIndex == 0)
-        return 1;
-    return nIndex + 1 + (IsSeparator(2) ? 1 : 0);
+        return DEFAULT_POSITION;
+    return nIndex + DEFAULT_POSITION + (HasDefaultEditor() ? 1 : 0);
 }
 
 static void SetItemId(HMENU hMenu, int nPosition, UINT nId)
@@ -227,14 +249,14 @@ static void SetItemId(HMENU hMenu, int nPosition, UINT nId)
 
 int CMenuBase::UpdateItemIds(int nPosition)
 {
-    int nCount = GetMenuItemCount(m_hMainMenu);
-    for (int nPos = nPosition < 1 ? 1 : nPosition; nPos <= nCount - 5; nPos++)
+    int nLast = LastEditorPosition();
+    for (int nPos = nPosition < DEFAULT_POSITION ? DEFAULT_POSITION : nPosition; nPos <= nLast; nPos++)
     {
         if (!IsSeparator(nPos))
             SetItemId(m_hMainMenu, nPos, (UINT)(GetEditorIndex(nPos) + ID_EDITOR_BASE));
     }
-    if (nCount >= 4)
-        SetItemId(m_hMainMenu, nCount - 4, ID_OTHER_PROGRAM);
+    if (OtherProgramPosition() >= 0)
+        SetItemId(m_hMainMenu, OtherProgramPosition(), ID_OTHER_PROGRAM);
     return 1;
 }
 
@@ -246,20 +268,21 @@ int CMenuBase::MoveMenuItem(int nFrom, int nTo)
     if (nTo < nFrom)
     {
         int nFirst = nFrom;
-        if (nTo == 1)
+        if (nTo == DEFAULT_POSITION)
         {
-            if (!ZASSERT(IsSeparator(1) || IsSeparator(2)))
+            const int nSeparator = DEFAULT_POSITION + 1;   // when the slot is filled
+            if (!ZASSERT(IsSeparator(DEFAULT_POSITION) || IsSeparator(nSeparator)))
                 return 0;
-            CMenuItem* pOld = GetItemAt(1);
-            SetItemAt(1, pMoved);
-            if (IsSeparator(2))
+            CMenuItem* pOld = GetItemAt(DEFAULT_POSITION);
+            SetItemAt(DEFAULT_POSITION, pMoved);
+            if (HasDefaultEditor())
                 pMoved = pOld;                 // the former default editor goes next
             else
             {
-                pMoved = GetItemAt(2);         // the slot was empty: the separator moves down
-                SetItemAt(2, NULL);
+                pMoved = GetItemAt(nSeparator);   // the slot was empty: the separator moves down
+                SetItemAt(nSeparator, NULL);
             }
-            nTo = 3;
+            nTo = FirstListedPosition();       // the slot is filled now
         }
         if (nFrom >= nTo)
         {
@@ -421,7 +444,7 @@ int CMenuBase::OnMenuRButtonUp(int nPosition, HMENU hMenu)
 {
     // Only editor items of the main menu have a child menu; a right-click inside the child
     // menu itself must not open another one.
-    if (hMenu == NULL || hMenu != m_hMainMenu || nPosition <= 0 || nPosition >= GetMenuItemCount(hMenu) - 4)
+    if (hMenu == NULL || hMenu != m_hMainMenu || nPosition < DEFAULT_POSITION || nPosition > LastEditorPosition())
         return 0;
     if (IsSeparator(nPosition))
         return 0;
@@ -451,7 +474,7 @@ int CMenuBase::ShowChildMenu()
 {
     if (m_hChildMenu == NULL)
         LoadChildMenu();
-    EnableMenuItem(m_hChildMenu, ID_CHILD_SET_DEFAULT, MF_BYCOMMAND | (m_nSelIndex == 1 ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(m_hChildMenu, ID_CHILD_SET_DEFAULT, MF_BYCOMMAND | (m_nSelIndex == DEFAULT_POSITION ? MF_GRAYED : MF_ENABLED));
     CMenuItem* pMenuItem = GetItemAt(m_nSelIndex);
     if (!ZASSERT(pMenuItem != 0))
         return 0;
@@ -524,7 +547,7 @@ int CMenuBase::SetDefaultEditor(int nPosition)
     if (!ZASSERT(m_pGroup != 0))
         return 0;
     m_pConfig->MoveItem(GetEditorIndex(nPosition), 0);
-    MoveMenuItem(nPosition, 1);
+    MoveMenuItem(nPosition, DEFAULT_POSITION);
     UpdateItemIds(nPosition);
     RedrawMenuWindow();
     return 1;
@@ -644,22 +667,22 @@ int CMenuBase::GetTipInfo(int nId, RECT* pRect, const WCHAR** ppszText)
     int nString;
     if (nId == ID_TITLE)
     {
-        nPosition = 0;
+        nPosition = TITLE_POSITION;
         nString = 70;
     }
     else if (nId == ID_EDITOR_BASE)
     {
-        nPosition = 1;
+        nPosition = DEFAULT_POSITION;
         nString = 71;
     }
     else if (nId > ID_EDITOR_BASE)
     {
-        nPosition = (nId - ID_EDITOR_BASE) + 1 + (IsSeparator(2) ? 1 : 0);
+        nPosition = GetMenuIndex(nId - ID_EDITOR_BASE);
         nString = 72 + (rand() & 3);
     }
     else if (nId == ID_OTHER_PROGRAM)
     {
-        nPosition = GetMenuItemCount(m_hMainMenu) - 4;
+        nPosition = OtherProgramPosition();
         nString = 76;
     }
     else

@@ -42,6 +42,21 @@ public:
     CMenuBase(HWND hHostWnd, int x, int y);
     ~CMenuBase();
 
+    // Named places of the main menu's layout, top to bottom: the title, the default slot (the
+    // default editor, or the separator when the slot is empty), the listed editors (index 1 on),
+    // and a fixed tail of TAIL_COUNT items: "Other Program...", a separator, "Settings...",
+    // "About Zorvel for TC...". The editor band runs from the default slot to the last editor.
+    static const int TITLE_POSITION = 0;
+    static const int DEFAULT_POSITION = 1;
+    static const int TAIL_COUNT = 4;
+    // Whether the default slot holds an editor: position 2 is then its separator.
+    bool HasDefaultEditor();
+    // Position of editor index 1, the first listed editor (past the default slot and separator).
+    int FirstListedPosition();
+    // Last position of the editor band; below DEFAULT_POSITION's separator when no editor is listed.
+    int LastEditorPosition();
+    int OtherProgramPosition();
+
     // Building and structure.
     int LoadMainMenu();
     int UpdateMainMenu();
