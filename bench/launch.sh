@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Measures the time from Zorvel's start to its editor's start in background mode (three selected
-# files, twenty editors) side by side with a minimal launcher that starts the same editor with the
-# same command line, and the peak working set of both. Prints the figures; asserts nothing.
+# files, twenty editors) side by side with SelLauncher.exe (finds the file manager's list box,
+# reads the selected lines, starts the same editor with the same command line) and MiniLauncher.exe
+# (only starts that command line), and the peak working set of each. Prints the figures; asserts
+# nothing.
 # Usage: bench/launch.sh [BUILD_DIR] [ROUNDS]     (defaults: build/win64, 25)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/win64}
 rounds=${2:-25}
-if [ ! -f "$build/launch_bench.exe" ] || [ ! -f "$build/Zorvel.exe" ]; then
-    bash scripts/setup.sh
-    cmake --preset win64 -B "$build"
-    cmake --build "$build" -j2 --target Zorvel launch_bench StubEditor MiniLauncher TcStandIn
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset win64 -B "$build" >/dev/null
+else
+    cmake -S . -B "$build" >/dev/null   # picks up a newly added bench source
 fi
+cmake --build "$build" -j2 --target Zorvel launch_bench StubEditor MiniLauncher SelLauncher TcStandIn >/dev/null
 bash scripts/wine-session.sh "$build" wine "$build/launch_bench.exe" "$rounds"

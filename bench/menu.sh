@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures the time from Zorvel's start to its selection menu being on screen and idle, with 30
-# editors in Zorvel.ini, side by side with PlainMenu.exe (a plain 30-item popup menu and nothing
-# else). Prints every round, the medians and their ratio; asserts nothing.
+# editors in Zorvel.ini (30 distinct programs, each with an icon of its own), side by side with
+# IconMenu.exe (an owner-drawn popup of the same 30 programs with their small icons) and
+# PlainMenu.exe (a plain 30-item popup menu and nothing else), and the peak working set of each.
+# Prints every round, the medians and their ratios; asserts nothing.
 # Usage: bench/menu.sh [BUILD_DIR] [ROUNDS]     (defaults: build/win64, 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,5 +14,5 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
     cmake -S . -B "$build" >/dev/null   # picks up a newly added bench source
 fi
-cmake --build "$build" -j2 --target Zorvel menu_bench PlainMenu TcStandIn >/dev/null
+cmake --build "$build" -j2 --target Zorvel menu_bench PlainMenu IconMenu StubEditor TcStandIn >/dev/null
 bash scripts/wine-session.sh "$build" wine "$build/menu_bench.exe" "$rounds"

@@ -1,8 +1,12 @@
 // Launch benchmark: from a process start to the editor's start, for Zorvel.exe in background mode
-// (three selected files, twenty editors in Zorvel.ini) and for MiniLauncher.exe, which only starts
-// the same editor with the same command line. Both are timed in alternation in one run; the stub
-// editor stamps its start with the machine-wide performance counter. Peak working sets are taken
-// in separate runs, so that polling does not disturb the timings.
+// (three selected files, twenty editors in Zorvel.ini) and for two yardsticks that start the same
+// editor with the same command line:
+//   SelLauncher.exe   finds the file manager's list box and reads the selected lines through
+//                     user32, as Zorvel must: the honest floor;
+//   MiniLauncher.exe  is given the command line and only starts it (kernel32 only): for reference.
+// All are timed in interleaved rounds in one run; the stub editor stamps its start with the
+// machine-wide performance counter. Peak working sets are taken in separate runs, so that polling
+// does not disturb the timings. A profiling build of Zorvel also gives the table of its phases.
 // Usage: launch_bench.exe [rounds]   (run from the build folder by bench/launch.sh)
 #include <windows.h>
 #include <psapi.h>
@@ -41,6 +45,7 @@ struct Run
 {
     double dMs = -1;
     SIZE_T nPeak = 0;
+    LONGLONG t0 = 0;
 };
 
 Run Launch(const std::wstring& sExe, const std::wstring& sArgs, const std::wstring& sCurDir,
@@ -57,6 +62,7 @@ Run Launch(const std::wstring& sExe, const std::wstring& sArgs, const std::wstri
     LARGE_INTEGER t0, freq;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&t0);
+    r.t0 = t0.QuadPart;
     if (!CreateProcessW(sExe.c_str(), buf.data(), NULL, NULL, FALSE, CREATE_UNICODE_ENVIRONMENT,
                         (LPVOID)env.data(), sCurDir.c_str(), &si, &pi))
         return r;
@@ -151,54 +157,86 @@ int main()
     env.insert(env.end(), sVar.c_str(), sVar.c_str() + sVar.size() + 1);
     env.push_back(0);
 
-    const std::wstring sZorvel = sProg + L"Zorvel.exe", sZorvelArgs = L"\"" + sPanel + L"alpha.txt\"";
-    const std::wstring sMini = sExeDir + L"MiniLauncher.exe", sMiniArgs = L"\"" + sStub + L"\"" + sEditorArgs;
-
-    // Warm-up, and a check that both start the editor with the same command line.
-    Launch(sZorvel, sZorvelArgs, sRoot, env, sStubLog, false);
-    std::string sZorvelCmd = StubCommand(sStubLog);
-    Launch(sMini, sMiniArgs, sRoot, env, sStubLog, false);
-    std::string sMiniCmd = StubCommand(sStubLog);
-    wprintf(L"editor command line: %hs\n", sZorvelCmd.c_str());
-    if (sZorvelCmd.empty() || sZorvelCmd != sMiniCmd)
+    struct Contestant
     {
-        wprintf(L"MISMATCH: MiniLauncher started: %hs\n", sMiniCmd.c_str());
-        TerminateProcess(piTc.hProcess, 0);
-        return 1;
+        const WCHAR* pszName;
+        std::wstring sExe, sArgs;
+        std::vector<double> samples;
+        SIZE_T nPeak;
+        std::string sCmd;
+    };
+    Contestant all[3] = {
+        {L"Zorvel", sProg + L"Zorvel.exe", L"\"" + sPanel + L"alpha.txt\"", {}, 0, ""},
+        {L"SelLauncher", sExeDir + L"SelLauncher.exe", L"\"" + sStub + L"\" \"" + sPanel + L"\"", {}, 0, ""},
+        {L"MiniLauncher", sExeDir + L"MiniLauncher.exe", L"\"" + sStub + L"\"" + sEditorArgs, {}, 0, ""},
+    };
+    const std::wstring sLog = L"C:\\Zorvel.log";
+    PhaseTable phases;
+    bool bPhases = false;
+    auto launch = [&](int n, bool bPollMemory, bool bCount) {
+        if (n == 0)
+            DeleteFileW(sLog.c_str());
+        Run r = Launch(all[n].sExe, all[n].sArgs, sRoot, env, sStubLog, bPollMemory);
+        if (n == 0 && bCount && r.dMs >= 0)
+            bPhases = phases.Add(sLog, r.t0) || bPhases;
+        return r;
+    };
+
+    // Warm-up, and a check that all start the editor with the same command line.
+    for (int n = 0; n < 3; n++)
+    {
+        launch(n, false, false);
+        all[n].sCmd = StubCommand(sStubLog);
+    }
+    wprintf(L"editor command line: %hs\n", all[0].sCmd.c_str());
+    for (int n = 1; n < 3; n++)
+    {
+        if (all[0].sCmd.empty() || all[n].sCmd != all[0].sCmd)
+        {
+            wprintf(L"MISMATCH: %ls started: %hs\n", all[n].pszName, all[n].sCmd.c_str());
+            TerminateProcess(piTc.hProcess, 0);
+            return 1;
+        }
     }
 
-    std::vector<double> zorvel, mini;
+    // The order rotates from round to round, so that no program always follows the same one.
     for (int i = 0; i < nRounds; i++)
     {
-        Run a = Launch(sZorvel, sZorvelArgs, sRoot, env, sStubLog, false);
-        Run b = Launch(sMini, sMiniArgs, sRoot, env, sStubLog, false);
-        if (a.dMs >= 0)
-            zorvel.push_back(a.dMs);
-        if (b.dMs >= 0)
-            mini.push_back(b.dMs);
+        for (int k = 0; k < 3; k++)
+        {
+            int n = (i + k) % 3;
+            Run r = launch(n, false, true);
+            if (r.dMs >= 0)
+                all[n].samples.push_back(r.dMs);
+        }
     }
-    SIZE_T nPeakZorvel = 0, nPeakMini = 0;
     for (int i = 0; i < 5; i++)
-    {
-        nPeakZorvel = std::max(nPeakZorvel, Launch(sZorvel, sZorvelArgs, sRoot, env, sStubLog, true).nPeak);
-        nPeakMini = std::max(nPeakMini, Launch(sMini, sMiniArgs, sRoot, env, sStubLog, true).nPeak);
-    }
+        for (int n = 0; n < 3; n++)
+            all[n].nPeak = std::max(all[n].nPeak, launch(n, true, false).nPeak);
     TerminateProcess(piTc.hProcess, 0);
     CloseHandle(piTc.hProcess);
     CloseHandle(piTc.hThread);
 
-    double mz = Median(zorvel), mm = Median(mini);
-    wprintf(L"rounds: %d (valid: Zorvel %u, MiniLauncher %u)\n", nRounds, (unsigned)zorvel.size(), (unsigned)mini.size());
-    wprintf(L"start to editor start, median ms:  Zorvel %.2f   MiniLauncher %.2f\n", mz, mm);
-    if (!zorvel.empty() && !mini.empty())
+    double m[3];
+    wprintf(L"rounds: %d\n", nRounds);
+    wprintf(L"start to editor start, medians:\n");
+    for (int n = 0; n < 3; n++)
     {
-        std::sort(zorvel.begin(), zorvel.end());
-        std::sort(mini.begin(), mini.end());
-        wprintf(L"  min/max ms:                       Zorvel %.2f/%.2f   MiniLauncher %.2f/%.2f\n", zorvel.front(),
-                zorvel.back(), mini.front(), mini.back());
+        m[n] = Median(all[n].samples);
+        std::sort(all[n].samples.begin(), all[n].samples.end());
+        wprintf(L"  %-13ls %7.2f ms  (%d samples, min %.2f, max %.2f)   peak working set %6u KiB\n", all[n].pszName, m[n],
+                (int)all[n].samples.size(), all[n].samples.empty() ? 0.0 : all[n].samples.front(),
+                all[n].samples.empty() ? 0.0 : all[n].samples.back(), (unsigned)(all[n].nPeak / 1024));
     }
-    wprintf(L"ratio of medians (target <= 1.25): %.3f\n", mm > 0 ? mz / mm : -1.0);
-    wprintf(L"peak working set, KiB:              Zorvel %u   MiniLauncher %u\n", (unsigned)(nPeakZorvel / 1024),
-            (unsigned)(nPeakMini / 1024));
+    if (m[1] > 0 && m[2] > 0)
+    {
+        wprintf(L"  ratio Zorvel / SelLauncher    %5.3f  (target at most 1.10)\n", m[0] / m[1]);
+        wprintf(L"  ratio Zorvel / MiniLauncher   %5.3f  (kernel32-only launcher, for reference)\n", m[0] / m[2]);
+    }
+    if (bPhases)
+    {
+        wprintf(L"\nZorvel's phases (profiling build), medians since its start:\n");
+        phases.Print(m[0]);
+    }
     return 0;
 }

@@ -1,12 +1,18 @@
-// Benchmark: time from the start of Zorvel.exe to its selection menu being on screen and idle,
-// with 30 editors in Zorvel.ini, side by side (interleaved rounds) with PlainMenu.exe, which shows
-// a plain popup menu of 30 items. "On screen and idle": a visible "#32768" window of the process
-// exists and the process waits for input (WaitForInputIdle). Each menu is closed with Esc.
-// Prints every sample, the medians and their ratio; asserts nothing.
+// Benchmark: time from a program's start to its menu being on screen and idle, for Zorvel.exe with
+// 30 editors in Zorvel.ini (each a distinct program with an icon of its own) and for two
+// yardsticks, timed in interleaved rounds:
+//   IconMenu.exe   an owner-drawn popup of the same 30 programs with their small icons extracted;
+//   PlainMenu.exe  a plain popup menu of 30 text items.
+// "On screen and idle": a visible "#32768" window of the process exists and the process waits for
+// input (WaitForInputIdle). Each menu is closed with Esc. Peak working sets are taken in separate
+// rounds, so that polling does not disturb the timings.
+// Prints every round, the medians, their ratios and the peak working sets; asserts nothing.
 //
-// Usage: menu_bench.exe [ROUNDS [EDITORS]]   (defaults 15 and 30; Zorvel.exe, PlainMenu.exe and
-// TcStandIn.exe next to it). Fewer editors show how much of the time the editor items take.
+// Usage: menu_bench.exe [ROUNDS [EDITORS]]   (defaults 15 and 30; Zorvel.exe, IconMenu.exe,
+// PlainMenu.exe, StubEditor.exe and TcStandIn.exe next to it). Fewer editors show how much of the
+// time the editor items take.
 #include <windows.h>
+#include <shellapi.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <algorithm>
@@ -54,9 +60,18 @@ void PressEsc()
     SendInput(2, in, sizeof(INPUT));
 }
 
-// Milliseconds from CreateProcess to the menu being shown and idle; negative on failure.
-double MeasureOnce(const std::wstring& sCmd, const std::wstring& sDir)
+struct Run
 {
+    double dMs = -1;
+    SIZE_T nPeak = 0;
+    LONGLONG t0 = 0;
+};
+
+// Milliseconds from CreateProcess to the menu being shown and idle (negative on failure), and,
+// when asked, the process's peak working set over its whole run.
+Run MeasureOnce(const std::wstring& sCmd, const std::wstring& sDir, bool bPollMemory)
+{
+    Run r;
     std::vector<WCHAR> cmd(sCmd.begin(), sCmd.end());
     cmd.push_back(0);
     STARTUPINFOW si = {};
@@ -64,28 +79,41 @@ double MeasureOnce(const std::wstring& sCmd, const std::wstring& sDir)
     PROCESS_INFORMATION pi = {};
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
+    r.t0 = t0.QuadPart;
     if (!CreateProcessW(NULL, cmd.data(), NULL, NULL, FALSE, 0, NULL, sDir.empty() ? NULL : sDir.c_str(), &si, &pi))
-        return -1;
+        return r;
     FindMenu find = {pi.dwProcessId, NULL};
     DWORD nStart = GetTickCount();
     while (find.hFound == NULL && GetTickCount() - nStart < 15000)
     {
         EnumWindows(FindMenuProc, (LPARAM)&find);
+        if (bPollMemory)
+            r.nPeak = std::max(r.nPeak, PeakWorkingSet(pi.hProcess));
         if (find.hFound == NULL)
             Sleep(1);
     }
-    double ms = -1;
     if (find.hFound != NULL && WaitForInputIdle(pi.hProcess, 5000) == 0)
     {
         QueryPerformanceCounter(&t1);
-        ms = Ms(t1.QuadPart - t0.QuadPart);
+        r.dMs = Ms(t1.QuadPart - t0.QuadPart);
     }
     PressEsc();
-    if (WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0)
-        TerminateProcess(pi.hProcess, 1);
+    DWORD nWaitStart = GetTickCount();
+    while (WaitForSingleObject(pi.hProcess, bPollMemory ? 1 : 50) == WAIT_TIMEOUT)
+    {
+        if (bPollMemory)
+            r.nPeak = std::max(r.nPeak, PeakWorkingSet(pi.hProcess));
+        if (GetTickCount() - nWaitStart > 5000)
+        {
+            TerminateProcess(pi.hProcess, 1);
+            break;
+        }
+    }
+    if (bPollMemory)
+        r.nPeak = std::max(r.nPeak, PeakWorkingSet(pi.hProcess));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    return ms;
+    return r;
 }
 
 } // namespace
@@ -104,27 +132,47 @@ int main(int argc, char** argv)
     GetTempPathW(MAX_PATH, sTemp);
     std::wstring sRoot = std::wstring(sTemp) + L"zorvel-menu-bench\\";
     CreateDirectoryW(sRoot.c_str(), NULL);
-    std::wstring sProg = sRoot + L"prog\\", sPanel = sRoot + L"panel\\";
+    std::wstring sProg = sRoot + L"prog\\", sPanel = sRoot + L"panel\\", sEditors = sRoot + L"editors\\";
     CreateDirectoryW(sProg.c_str(), NULL);
     CreateDirectoryW(sPanel.c_str(), NULL);
+    CreateDirectoryW(sEditors.c_str(), NULL);
     if (!CopyFileW((sExeDir + L"Zorvel.exe").c_str(), (sProg + L"Zorvel.exe").c_str(), FALSE))
     {
         fwprintf(stderr, L"cannot copy Zorvel.exe\n");
         return 1;
     }
 
-    // Editors that each name a program with an icon, as a user's list would.
-    WCHAR sSys[MAX_PATH];
-    GetSystemDirectoryW(sSys, MAX_PATH);
+    // Editors that each name a program of their own with an icon of its own, as a user's list
+    // would; IconMenu.exe gets the same programs.
     std::wstring ini = L"[General]\r\nCount=" + std::to_wstring(nEditors) + L"\r\n";
+    std::wstring list;
     for (int i = 0; i < nEditors; i++)
     {
-        ini += L"[Program" + std::to_wstring(i) + L"]\r\nName=Editor " + std::to_wstring(i) + L"\r\nPath=" +
-               std::wstring(sSys) + L"\\notepad.exe\r\nParam=\r\nMode=0\r\nType=" + (i % 3 == 0 ? L"txt," : L"doc,") +
-               L"\r\n";
+        std::wstring sPath = sEditors + L"editor" + std::to_wstring(i) + L".exe";
+        if (!MakeIconProgram(sExeDir + L"StubEditor.exe", sPath, i))
+        {
+            fwprintf(stderr, L"cannot make %ls\n", sPath.c_str());
+            return 1;
+        }
+        list += sPath + L"\r\n";
+        ini += L"[Program" + std::to_wstring(i) + L"]\r\nName=Editor " + std::to_wstring(i) + L"\r\nPath=" + sPath +
+               L"\r\nParam=\r\nMode=0\r\nType=" + (i % 3 == 0 ? L"txt," : L"doc,") + L"\r\n";
     }
+    int nWithIcon = 0;
+    for (int i = 0; i < nEditors; i++)
+    {
+        HICON hSmall = NULL;
+        std::wstring sPath = sEditors + L"editor" + std::to_wstring(i) + L".exe";
+        if (ExtractIconExW(sPath.c_str(), 0, NULL, &hSmall, 1) == 1 && hSmall != NULL)
+        {
+            nWithIcon++;
+            DestroyIcon(hSmall);
+        }
+    }
+    wprintf(L"%d of %d editor programs have a small icon of their own\n", nWithIcon, nEditors);
     ini += L"[Options]\r\nRunMode=12\r\nTooltips=1\r\n";
     WriteUtf16(sProg + L"Zorvel.ini", ini);
+    WriteUtf16(sRoot + L"programs.txt", list);
     WriteUtf16(sPanel + L"report.txt", L"text");
     WriteUtf16(sRoot + L"list.txt", L"@rect 200 150 640 400\nc\treport.txt 1234 01.02.2024 12:34 -a--\n");
 
@@ -136,35 +184,81 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::wstring sZorvel = L"\"" + sProg + L"Zorvel.exe\" \"" + sPanel + L"report.txt\"";
-    const std::wstring sPlain = L"\"" + sExeDir + L"PlainMenu.exe\" 300 200";
-    std::vector<double> zorvel, plain;
-    // One warm-up of each, not counted: the first start of a program pays for loading it.
+    struct Contestant
+    {
+        const WCHAR* pszName;
+        std::wstring sCmd, sDir;
+        bool bNeedsFileManager;
+        std::vector<double> samples;
+        SIZE_T nPeak;
+    };
+    Contestant all[3] = {
+        {L"Zorvel.exe", L"\"" + sProg + L"Zorvel.exe\" \"" + sPanel + L"report.txt\"", sProg, true, {}, 0},
+        {L"IconMenu.exe", L"\"" + sExeDir + L"IconMenu.exe\" \"" + sRoot + L"programs.txt\" 300 200", L"", false, {}, 0},
+        {L"PlainMenu.exe", L"\"" + sExeDir + L"PlainMenu.exe\" 300 200", L"", false, {}, 0},
+    };
+    auto measure = [&](Contestant& c, bool bPollMemory) {
+        if (c.bNeedsFileManager)
+        {
+            // Zorvel reads the selection of the foreground file manager.
+            SetForegroundWindow(hTc);
+            for (int k = 0; k < 200 && GetForegroundWindow() != hTc; k++)
+                Sleep(5);
+        }
+        return MeasureOnce(c.sCmd, c.sDir, bPollMemory);
+    };
+    // A profiling build of Zorvel stamps its log texts: its phases are read after each round.
+    const std::wstring sLog = L"C:\\Zorvel.log";
+    PhaseTable phases;
+    bool bPhases = false;
+
+    // One warm-up of each, not counted: the first start of a program pays for loading it. The
+    // order rotates from round to round, so that no program always follows the same one.
     for (int i = -1; i < nRounds; i++)
     {
-        // Zorvel reads the selection of the foreground file manager.
-        SetForegroundWindow(hTc);
-        for (int k = 0; k < 200 && GetForegroundWindow() != hTc; k++)
-            Sleep(5);
-        double z = MeasureOnce(sZorvel, sProg);
-        double p = MeasureOnce(sPlain, L"");
+        double d[3];
+        for (int k = 0; k < 3; k++)
+        {
+            int n = (i + 3 + k) % 3;
+            if (n == 0)
+                DeleteFileW(sLog.c_str());
+            Run r = measure(all[n], false);
+            d[n] = r.dMs;
+            if (n == 0 && i >= 0 && r.dMs >= 0)
+                bPhases = phases.Add(sLog, r.t0) || bPhases;
+        }
         if (i < 0)
             continue;
-        wprintf(L"round %2d  Zorvel %7.1f ms   plain menu %7.1f ms\n", i + 1, z, p);
-        if (z >= 0)
-            zorvel.push_back(z);
-        if (p >= 0)
-            plain.push_back(p);
+        wprintf(L"round %2d  Zorvel %7.1f ms   icon menu %7.1f ms   plain menu %7.1f ms\n", i + 1, d[0], d[1], d[2]);
+        for (int n = 0; n < 3; n++)
+            if (d[n] >= 0)
+                all[n].samples.push_back(d[n]);
     }
+    for (int i = 0; i < 5; i++)
+        for (Contestant& c : all)
+            c.nPeak = std::max(c.nPeak, measure(c, true).nPeak);
     TerminateProcess(tc.hProcess, 0);
     CloseHandle(tc.hThread);
     CloseHandle(tc.hProcess);
 
-    double mz = Median(zorvel), mp = Median(plain);
+    double m[3];
     wprintf(L"\nstart to menu shown and idle, %d editors, medians of %d rounds:\n", nEditors, nRounds);
-    wprintf(L"  Zorvel.exe      %7.1f ms  (%d samples)\n", mz, (int)zorvel.size());
-    wprintf(L"  PlainMenu.exe   %7.1f ms  (%d samples)\n", mp, (int)plain.size());
-    if (mp > 0)
-        wprintf(L"  ratio           %7.2f  (target at most 1.5)\n", mz / mp);
+    for (int n = 0; n < 3; n++)
+    {
+        m[n] = Median(all[n].samples);
+        wprintf(L"  %-14ls %7.1f ms  (%d samples)   peak working set %6u KiB\n", all[n].pszName, m[n],
+                (int)all[n].samples.size(), (unsigned)(all[n].nPeak / 1024));
+    }
+    if (m[1] > 0 && m[2] > 0)
+    {
+        wprintf(L"  ratio Zorvel / icon menu    %5.2f  (target at most 1.2)\n", m[0] / m[1]);
+        wprintf(L"  ratio Zorvel / plain menu   %5.2f\n", m[0] / m[2]);
+        wprintf(L"  ratio icon menu / plain     %5.2f  (what the icons cost the yardstick)\n", m[1] / m[2]);
+    }
+    if (bPhases)
+    {
+        wprintf(L"\nZorvel's phases (profiling build), medians since its start:\n");
+        phases.Print(m[0]);
+    }
     return 0;
 }
