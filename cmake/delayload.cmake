@@ -1,7 +1,8 @@
-# Delay-load import libraries: Zorvel loads shell32, ole32, comdlg32 and shlwapi only when it first
-# calls into them (the menu, the shell's "open", the file dialog). Background mode, the common case,
-# then starts without them. Each delay/<dll>.def lists the functions with their 32-bit stdcall
-# decoration; the 64-bit libraries are made from the same list without it.
+# Delay-load import libraries: Zorvel loads shell32, ole32, comdlg32, shlwapi, comctl32 and version
+# only when it first calls into them (the menu, the shell's "open", the file dialog, the dialogs).
+# Background mode, the common case, then starts without them. Each delay/<dll>.def lists the
+# functions with their 32-bit stdcall decoration; the 64-bit libraries are made from the same list
+# without it.
 function(zorvel_delay_libs out_var)
     if(NOT CMAKE_DLLTOOL)
         find_program(CMAKE_DLLTOOL ${TOOLCHAIN_PREFIX}-dlltool REQUIRED)

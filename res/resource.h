@@ -9,3 +9,23 @@
 #define IDD_EDIT                129
 #define IDD_SETTINGS            130
 #define IDD_OPTIONS             133
+
+// About dialog (103)
+#define IDC_ABOUT_ICON          3
+#define IDC_ABOUT_VERSION       1023
+#define IDC_ABOUT_HOMEPAGE      1024
+#define IDC_ABOUT_EMAIL         1025
+
+// Editor dialog (129)
+#define IDC_EDIT_PATH           1000
+#define IDC_EDIT_BROWSE         1001
+#define IDC_EDIT_NAME           1002
+#define IDC_EDIT_PARAM          1003
+#define IDC_EDIT_DEFAULT        1004
+#define IDC_EDIT_EXTENSIONS     1005
+#define IDC_EDIT_NAME_LABEL     1006
+#define IDC_EDIT_PATH_LABEL     1007
+#define IDC_EDIT_PARAM_LABEL    1008
+#define IDC_EDIT_EXT_LABEL      1009
+#define IDC_EDIT_MODE           1035
+#define IDC_EDIT_MODE_LABEL     1036

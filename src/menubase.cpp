@@ -2,9 +2,11 @@
 // positions to editor indexes, its commands and child menu, keyboard and tooltips.
 #include "menubase.h"
 #include "config.h"
+#include "dialogabout.h"
 #include "filegroup.h"
 #include "language.h"
 #include "menuitem.h"
+#include "resource.h"
 #include "utility.h"
 #include <shlwapi.h>
 #include <stdlib.h>
@@ -435,6 +437,8 @@ int CMenuBase::ModifyEditor()
 int CMenuBase::ShowAbout()
 {
     HideTooltip();
+    CDialogAbout dlg(IDD_ABOUT, m_hHostWnd);
+    dlg.ShowModal();
     return 1;
 }
 
