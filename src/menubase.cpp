@@ -3,6 +3,7 @@
 #include "menubase.h"
 #include "config.h"
 #include "dialogabout.h"
+#include "dialogedit.h"
 #include "filegroup.h"
 #include "language.h"
 #include "menuitem.h"
@@ -341,6 +342,8 @@ int CMenuBase::ShowMainMenu(CFileGroup* pgroup)
     OnMainCommand(nId);
     if (((m_nFlags & FLAG_SHOW_AGAIN) != 0 && nId == 0) || (nId >= 1 && nId <= 19))
     {
+        if ((m_nFlags & FLAG_REBUILD) != 0)
+            LoadMainMenu();
         m_nFlags = 0;
         return ShowMainMenu(m_pGroup);
     }
@@ -400,17 +403,17 @@ int CMenuBase::AssociateAndOpen(int nPosition)
     return 1;
 }
 
-// The dialogs of these commands are shown from the host window; until they exist the commands
-// cancel, and the menu is shown again as after a cancelled dialog.
 int CMenuBase::ChooseOtherProgram()
 {
     HideTooltip();
-    INT_PTR nResult = IDCANCEL;
-    if (nResult == IDOK)
+    CDialogEdit dlg(IDD_EDIT, m_hHostWnd, m_pConfig, TRUE, -1, m_pszExtension);
+    if (dlg.ShowModal() == IDOK)
         LoadMainMenu();
     return 1;
 }
 
+// The Settings dialog joins later; until then the command changes nothing and the menu is
+// shown again.
 int CMenuBase::OpenSettings()
 {
     HideTooltip();
@@ -425,13 +428,17 @@ int CMenuBase::OpenSettings()
     return 1;
 }
 
+// Runs inside the main menu's tracking (a child command). The main menu still refers to its
+// items until it has returned, so the rebuild after OK waits for that (FLAG_REBUILD). Gives 0
+// when no dialog could be shown: the open menu then goes on as it was.
 int CMenuBase::ModifyEditor()
 {
     HideTooltip();
-    INT_PTR nResult = IDCANCEL;
+    CDialogEdit dlg(IDD_EDIT, m_hHostWnd, m_pConfig, FALSE, GetEditorIndex(m_nSelIndex), NULL);
+    INT_PTR nResult = dlg.ShowModal();
     if (nResult == IDOK)
-        LoadMainMenu();
-    return 1;
+        m_nFlags |= FLAG_REBUILD;
+    return nResult == IDOK || nResult == IDCANCEL ? 1 : 0;
 }
 
 int CMenuBase::ShowAbout()
@@ -539,8 +546,14 @@ int CMenuBase::OnChildCommand(int nId)
         RemoveEditorItem(m_nSelIndex);
         break;
     case ID_CHILD_MODIFY:
-        m_nFlags = FLAG_SHOW_AGAIN;
-        ModifyEditor();
+        // A dialog that ran has cancelled the main menu (the platform may leave that to us);
+        // the menu is then shown again. Without a dialog the open menu simply goes on.
+        m_nFlags = 0;
+        if (ModifyEditor())
+        {
+            m_nFlags |= FLAG_SHOW_AGAIN;
+            CloseMainMenu();
+        }
         break;
     }
     return 1;

@@ -9,6 +9,7 @@ class CMenuItem;
 
 #define FLAG_SHOW_AGAIN      1
 #define FLAG_RETURN_SELECTED 2
+#define FLAG_REBUILD         4   // an editor changed while the menu was open: rebuild before showing again
 
 // Command ids of the main menu and the child menu.
 #define ID_OTHER_PROGRAM 10

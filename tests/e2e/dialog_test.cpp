@@ -1,6 +1,6 @@
 // The dialogs that the selection menu opens, as the user meets them: Zorvel.exe started as the
-// file manager's F4 editor next to the stand-in, its menu and the About dialog driven with real
-// keys and clicks from this process.
+// file manager's F4 editor next to the stand-in, its menu, the editor dialog (new and modify),
+// the program browser and the About dialog driven with real keys and clicks from this process.
 #include <gtest/gtest.h>
 #include "dialogsupport.h"
 #include "menusupport.h"
@@ -220,6 +220,301 @@ TEST_F(DialogE2ETest, AboutShowsTheVersionAndOpensBothLinksWithTheShell)
     zt::PressKey(VK_ESCAPE);
     EXPECT_TRUE(zt::WaitForGone(hAbout, 10000));
     EscapeMenu();
+}
+
+// ---- "Other Program..." ----
+
+struct NewCase
+{
+    const char* pszName;
+    const WCHAR* pszProgram;   // in the tools folder
+    const WCHAR* pszExpectedName;
+};
+ZT_PRINT_AS_NAME(NewCase)
+
+class OtherProgramTest : public DialogE2ETest, public ::testing::WithParamInterface<NewCase> {};
+
+TEST_P(OtherProgramTest, AddsTheChosenProgramForTheGroupsExtension)
+{
+    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe"), L"-d")});
+    HWND hMenu = StartOnTxt();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, OtherProgramPosition());
+    const std::wstring sProgram = Tool(GetParam().pszProgram);
+    ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), sProgram)) << "the program browser was not answered";
+    HWND hDlg = WaitForEditDialog();
+    ASSERT_NE(nullptr, hDlg);
+    EXPECT_EQ(GetParam().pszExpectedName, zt::ItemText(hDlg, IDC_EDIT_NAME));
+    EXPECT_EQ(sProgram, zt::ItemText(hDlg, IDC_EDIT_PATH));
+    EXPECT_EQ(L"", zt::ItemText(hDlg, IDC_EDIT_PARAM));
+    EXPECT_EQ(L"txt,", zt::ItemText(hDlg, IDC_EDIT_EXTENSIONS));
+    EXPECT_EQ(0, zt::ComboSelection(hDlg, IDC_EDIT_MODE));
+    EXPECT_FALSE(zt::IsChecked(hDlg, IDC_EDIT_DEFAULT));
+    EXPECT_EQ(L"&Set as Default Editor", zt::ItemText(hDlg, IDC_EDIT_DEFAULT));
+    zt::ShotOf(hDlg, std::wstring(L"edit-new-") + (GetParam().pszProgram[0] == L'S' ? L"described" : L"plain") + L".bmp");
+
+    zt::PressKey(VK_RETURN);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000)) << "Enter did not confirm";
+    HWND hAgain = WaitForMenu();
+    ASSERT_NE(nullptr, hAgain) << "the menu was not shown again";
+    EXPECT_EQ((std::vector<std::wstring>{L"Def", GetParam().pszExpectedName}), IniNames());
+    EXPECT_EQ(sProgram, Ini(L"Program1", L"Path"));
+    EXPECT_EQ(L"txt,", Ini(L"Program1", L"Type"));
+    EXPECT_EQ(L"0", Ini(L"Program1", L"Mode"));
+
+    // The rebuilt menu lists the new editor in bold below the separator: choose it.
+    m_layout = Layout(true, 1);
+    ClickItem(hAgain, 3);
+    ExpectZorvelEnds();
+    if (sProgram == Stub())
+    {
+        std::vector<zt::StubRecord> starts = Starts(1);
+        ASSERT_EQ(1u, starts.size());
+        EXPECT_NE(std::wstring::npos, starts[0].sCmd.find(L"\"" + m_files.File(L"a.txt") + L"\"")) << zt::ToUtf8(starts[0].sCmd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, OtherProgramTest,
+    ::testing::Values(NewCase{"NameFromTheVersionResource", L"StubEditor.exe", kStubDescription},
+                      NewCase{"NameFromTheFileName", L"MiniLauncher.exe", L"MiniLauncher"}),
+    [](const ::testing::TestParamInfo<NewCase>& info) { return std::string(info.param.pszName); });
+
+struct RefusalCase
+{
+    const char* pszName;
+    std::wstring sName;   // typed into the name edit
+    std::wstring sPath;   // typed into the path edit
+    int nMessage;         // 84 name, 85 path
+};
+ZT_PRINT_AS_NAME(RefusalCase)
+
+class RefusalTest : public DialogE2ETest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// The browser cancelled: the dialog opens empty but for the extension; OK refuses what cannot be
+// stored, with the focus where the fault is; Cancel then leaves the INI file as it was.
+TEST_P(RefusalTest, OkRefusesAndCancelWritesNothing)
+{
+    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe"))});
+    const std::string sIniBefore = zt::ReadBytes(m_prog.Ini());
+    HWND hMenu = StartOnTxt();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, OtherProgramPosition());
+    HWND hOpen = zt::WaitForDialog(m_zorvel.Pid(), L"Open", 15000);
+    ASSERT_NE(nullptr, hOpen);
+    zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hOpen; });
+    zt::PressKey(VK_ESCAPE);
+    HWND hDlg = WaitForEditDialog();
+    ASSERT_NE(nullptr, hDlg);
+    EXPECT_EQ(L"", zt::ItemText(hDlg, IDC_EDIT_NAME));
+    EXPECT_EQ(L"", zt::ItemText(hDlg, IDC_EDIT_PATH));
+    EXPECT_EQ(L"txt,", zt::ItemText(hDlg, IDC_EDIT_EXTENSIONS));
+
+    const RefusalCase& c = GetParam();
+    zt::SetItemText(hDlg, IDC_EDIT_NAME, c.sName);
+    zt::SetItemText(hDlg, IDC_EDIT_PATH, c.sPath);
+    zt::FocusItem(hDlg, IDC_EDIT_PARAM);
+    zt::PressKey(VK_RETURN);
+    EXPECT_EQ(c.nMessage == 84 ? L"Please Check the editor name."
+                               : L"Cannot find the editor specified, please check the path.",
+              AnswerBox(VK_RETURN));
+    ASSERT_TRUE(IsWindowVisible(hDlg)) << "the dialog closed on a refusal";
+    EXPECT_TRUE(zt::WaitUntil(3000, [&] { return zt::FocusedItem(hDlg) == (c.nMessage == 84 ? IDC_EDIT_NAME : IDC_EDIT_PATH); }))
+        << "focus on control " << zt::FocusedItem(hDlg);
+
+    zt::PressKey(VK_ESCAPE);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000)) << "Esc did not cancel";
+    EscapeMenu();
+    EXPECT_EQ(sIniBefore, zt::ReadBytes(m_prog.Ini())) << "Cancel changed the INI file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, RefusalTest,
+    ::testing::Values(RefusalCase{"EmptyName", L"", L"C:\\windows\\notepad.exe", 84},
+                      RefusalCase{"MissingProgram", L"Gone", L"C:\\no\\such\\editor.exe", 85},
+                      RefusalCase{"Folder", L"Folder", L"C:\\windows", 85},
+                      RefusalCase{"OverlongPath", L"Long", L"C:\\" + std::wstring(300, L'x') + L".exe", 85},
+                      RefusalCase{"UnknownVariable", L"Var", L"%ZORVEL_NO_SUCH_VARIABLE%\\editor.exe", 85}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.pszName); });
+
+TEST_F(DialogE2ETest, OverlongNameIsCutToTheNameField)
+{
+    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe"))});
+    HWND hMenu = StartOnTxt();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, OtherProgramPosition());
+    ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), Stub()));
+    HWND hDlg = WaitForEditDialog();
+    ASSERT_NE(nullptr, hDlg);
+    zt::SetItemText(hDlg, IDC_EDIT_NAME, std::wstring(200, L'N'));
+    zt::PressKey(VK_RETURN);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000));
+    EscapeMenu();
+    EXPECT_EQ((std::vector<std::wstring>{L"Def", std::wstring(127, L'N')}), IniNames());
+}
+
+struct DuplicateCase
+{
+    const char* pszName;
+    std::wstring sStoredPath;   // how the existing editor names the stub editor
+    WORD vkAnswer;              // to question 88
+};
+ZT_PRINT_AS_NAME(DuplicateCase)
+
+class DuplicateTest : public DialogE2ETest, public ::testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(DuplicateTest, AsksWhetherToReuseTheEditorOfTheSameProgram)
+{
+    const DuplicateCase& c = GetParam();
+    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe")), Ed(L"Old", c.sStoredPath, L"-o", L"htm,")});
+    HWND hMenu = StartOnTxt();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, OtherProgramPosition());
+    ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), Stub()));
+    std::wstring sQuestion = AnswerBox(c.vkAnswer);
+    EXPECT_EQ(0u, sQuestion.find(L"The editor \"" + Stub() + L"\" is already exist.")) << zt::ToUtf8(sQuestion);
+    HWND hDlg = WaitForEditDialog();
+    ASSERT_NE(nullptr, hDlg);
+    bool bYes = c.vkAnswer == 'Y';
+    if (bYes)
+    {
+        EXPECT_EQ(L"Old", zt::ItemText(hDlg, IDC_EDIT_NAME));
+        EXPECT_EQ(c.sStoredPath, zt::ItemText(hDlg, IDC_EDIT_PATH));
+        EXPECT_EQ(L"-o", zt::ItemText(hDlg, IDC_EDIT_PARAM));
+        EXPECT_EQ(L"htm,txt,", zt::ItemText(hDlg, IDC_EDIT_EXTENSIONS));
+    }
+    else
+    {
+        EXPECT_EQ(kStubDescription, zt::ItemText(hDlg, IDC_EDIT_NAME));
+        EXPECT_EQ(Stub(), zt::ItemText(hDlg, IDC_EDIT_PATH));
+        EXPECT_EQ(L"txt,", zt::ItemText(hDlg, IDC_EDIT_EXTENSIONS));
+    }
+    zt::PressKey(VK_RETURN);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000));
+    EscapeMenu();
+    if (bYes)
+    {
+        EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Old"}), IniNames());
+        EXPECT_EQ(L"htm,txt,", Ini(L"Program1", L"Type"));
+        EXPECT_EQ(c.sStoredPath, Ini(L"Program1", L"Path"));
+    }
+    else
+    {
+        EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Old", kStubDescription}), IniNames());
+        EXPECT_EQ(L"htm,", Ini(L"Program1", L"Type"));
+    }
+}
+
+std::wstring Upper(std::wstring s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](WCHAR c) { return (WCHAR)towupper(c); });
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SameProgram, DuplicateTest,
+    ::testing::Values(DuplicateCase{"OtherLetterCaseYes", Upper(zt::StubEditorPath()), 'Y'},
+                      DuplicateCase{"EnvironmentVariableYes", L"%ZORVEL_TOOLDIR%\\StubEditor.exe", 'Y'},
+                      DuplicateCase{"OtherLetterCaseNo", Upper(zt::StubEditorPath()), 'N'}),
+    [](const ::testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.pszName); });
+
+// ---- "&Modify..." from the child menu ----
+
+class ModifyTest : public DialogE2ETest
+{
+protected:
+    // Def, Alpha, Beta, Gamma; the child menu on the editor at the position, then its "&Modify...".
+    HWND OpenModify(int nPosition)
+    {
+        WriteIni({Ed(L"Def", Stub(), L"-d"), Ed(L"Alpha", Stub(), L"-a"), Ed(L"Beta", Stub(), L"-b", L"htm,"),
+                  Ed(L"Gamma", Stub(), L"-g")});
+        HWND hMenu = StartOnTxt();
+        EXPECT_NE(nullptr, hMenu);
+        if (hMenu == NULL)
+            return NULL;
+        zt::PostRightButtonUp(m_zorvel.Pid(), hMenu, nPosition);
+        EXPECT_NE(nullptr, WaitForMenu(2)) << "the child menu did not open";
+        zt::PressKey('M');
+        return WaitForEditDialog();
+    }
+};
+
+TEST_F(ModifyTest, EnterInTheExtensionsConfirmsAndTheRebuiltMenuUsesTheChange)
+{
+    HWND hDlg = OpenModify(4);
+    ASSERT_NE(nullptr, hDlg);
+    EXPECT_EQ(L"Beta", zt::ItemText(hDlg, IDC_EDIT_NAME));
+    EXPECT_EQ(Stub(), zt::ItemText(hDlg, IDC_EDIT_PATH));
+    EXPECT_EQ(L"-b", zt::ItemText(hDlg, IDC_EDIT_PARAM));
+    EXPECT_EQ(L"htm,", zt::ItemText(hDlg, IDC_EDIT_EXTENSIONS));
+    EXPECT_FALSE(zt::IsChecked(hDlg, IDC_EDIT_DEFAULT));
+    zt::ShotOf(hDlg, L"edit-modify.bmp");
+
+    zt::SetItemText(hDlg, IDC_EDIT_NAME, L"Beta Two");
+    zt::SetItemText(hDlg, IDC_EDIT_PARAM, L"-b2");
+    zt::FocusItem(hDlg, IDC_EDIT_EXTENSIONS);
+    zt::PressKey(VK_RETURN);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000)) << "Enter in the extensions did not confirm";
+    EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Alpha", L"Beta Two", L"Gamma"}), IniNames());
+    EXPECT_EQ(L"htm,", Ini(L"Program2", L"Type"));
+
+    // The menu comes back rebuilt: its third editor now opens with the new parameters.
+    HWND hAgain = WaitForMenu();
+    ASSERT_NE(nullptr, hAgain);
+    ClickItem(hAgain, 4);
+    ExpectZorvelEnds();
+    std::vector<zt::StubRecord> starts = Starts(1);
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_NE(std::wstring::npos, starts[0].sCmd.find(L" -b2 ")) << zt::ToUtf8(starts[0].sCmd);
+}
+
+TEST_F(ModifyTest, CancelWritesNothingAndTheNextEscapeEndsTheMenu)
+{
+    HWND hDlg = OpenModify(4);
+    ASSERT_NE(nullptr, hDlg);
+    const std::string sIniBefore = zt::ReadBytes(m_prog.Ini());
+    zt::SetItemText(hDlg, IDC_EDIT_NAME, L"Changed");
+    zt::PressKey(VK_ESCAPE);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000));
+    // Shown once more after the dialog; its Esc is the user's answer, not another repetition.
+    EscapeMenu();
+    EXPECT_EQ(2u, MenuShowings());
+    EXPECT_EQ(sIniBefore, zt::ReadBytes(m_prog.Ini()));
+    EXPECT_TRUE(zt::ReadStubRecords(StubLog()).empty());
+}
+
+TEST_F(ModifyTest, DefaultEditorUntickedMovesToTheFirstOrdinaryPlace)
+{
+    HWND hDlg = OpenModify(1);
+    ASSERT_NE(nullptr, hDlg);
+    EXPECT_EQ(L"Def", zt::ItemText(hDlg, IDC_EDIT_NAME));
+    EXPECT_TRUE(zt::IsChecked(hDlg, IDC_EDIT_DEFAULT));
+    zt::FocusItem(hDlg, IDC_EDIT_DEFAULT);
+    zt::PressKey(VK_SPACE);
+    EXPECT_TRUE(zt::WaitUntil(3000, [&] { return !zt::IsChecked(hDlg, IDC_EDIT_DEFAULT); }));
+    zt::PressKey(VK_RETURN);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000));
+    EscapeMenu();
+    EXPECT_EQ((std::vector<std::wstring>{L"", L"Def", L"Alpha", L"Beta", L"Gamma"}), IniNames());
+}
+
+TEST_F(ModifyTest, BrowseReplacesThePathWithoutAskingAndKeepsTheName)
+{
+    HWND hDlg = OpenModify(4);
+    ASSERT_NE(nullptr, hDlg);
+    zt::FocusItem(hDlg, IDC_EDIT_BROWSE);
+    zt::PressKey(VK_SPACE);
+    // The stub editor is every editor's program here: in modify mode nobody asks about it.
+    ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), Tool(L"MiniLauncher.exe")));
+    zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hDlg; });
+    EXPECT_EQ(nullptr, zt::FindMessageBox(m_zorvel.Pid()));
+    EXPECT_EQ(Tool(L"MiniLauncher.exe"), zt::ItemText(hDlg, IDC_EDIT_PATH));
+    EXPECT_EQ(L"Beta", zt::ItemText(hDlg, IDC_EDIT_NAME));
+    zt::PressKey(VK_RETURN);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000));
+    EscapeMenu();
+    EXPECT_EQ(Tool(L"MiniLauncher.exe"), Ini(L"Program2", L"Path"));
+    EXPECT_EQ(L"Beta", Ini(L"Program2", L"Name"));
 }
 
 } // namespace

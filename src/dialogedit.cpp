@@ -1,0 +1,205 @@
+// The editor dialog: one editor's name, program, parameters, open mode, extensions and default
+// flag, added (new mode) or changed (modify mode) in any editor-list store.
+#include "dialogedit.h"
+#include "config.h"
+#include "language.h"
+#include "resource.h"
+#include "utility.h"
+#include <stdlib.h>
+#include <wchar.h>
+
+CDialogEdit::CDialogEdit(UINT nTemplateID, HWND hParent, CConfig* pConfig, BOOL bNew, int nIndex,
+                         const WCHAR* pszAddExtension)
+    : CDialogBase(nTemplateID, hParent), m_pConfig(pConfig), m_nIndex(nIndex), m_bNew(bNew)
+{
+    SafeCopy(m_sAddExtension, ADD_EXT_CCH - 1, pszAddExtension);
+}
+
+INT_PTR CDialogEdit::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_INITDIALOG)
+    {
+        m_hWnd = hWnd;
+        return OnInitDialog();
+    }
+    if (uMsg == WM_COMMAND && LOWORD(wParam) == IDOK)
+        return OnOK();
+    if (uMsg == WM_COMMAND && LOWORD(wParam) == IDC_EDIT_BROWSE)
+        return OnBrowse();
+    return CDialogBase::DialogProc(hWnd, uMsg, wParam, lParam);
+}
+
+BOOL CDialogEdit::OnInitDialog()
+{
+    SetWindowTextW(m_hWnd, GetLangString(30));
+    static const struct { int nControl; int nString; } s_texts[] = {
+        {IDC_EDIT_NAME_LABEL, 31}, {IDC_EDIT_PATH_LABEL, 32}, {IDC_EDIT_PARAM_LABEL, 33},
+        {IDC_EDIT_MODE_LABEL, 34}, {IDC_EDIT_EXT_LABEL, 35}, {IDC_EDIT_DEFAULT, 22},
+        {IDOK, 2}, {IDCANCEL, 3}};
+    for (const auto& t : s_texts)
+        SetDlgItemTextW(m_hWnd, t.nControl, GetLangString(t.nString));
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_ADDSTRING, 0, (LPARAM)GetLangString(37));
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_ADDSTRING, 0, (LPARAM)GetLangString(38));
+    // What OK reads is cut to the record's fields; the edits take no more than that.
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_NAME, EM_SETLIMITTEXT, NAME_CCH - 1, 0);
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_PATH, EM_SETLIMITTEXT, PATH_CCH - 1, 0);
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_PARAM, EM_SETLIMITTEXT, PATH_CCH - 1, 0);
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_EXTENSIONS, EM_SETLIMITTEXT, EXTS_CCH - 1, 0);
+
+    if (m_bNew)
+    {
+        SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_SETCURSEL, 0, 0);
+        OnBrowse();
+        if (m_sAddExtension[0] != 0 && GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_EDIT_EXTENSIONS)) == 0)
+        {
+            WCHAR sExt[ADD_EXT_CCH];
+            SafeFormat(sExt, ADD_EXT_CCH, L"%s,", m_sAddExtension);
+            SetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, sExt);
+        }
+    }
+    else if (m_pConfig != NULL)
+    {
+        WCHAR sExtensions[EXTS_CCH];
+        SafeCopy(sExtensions, EXTS_CCH, m_pConfig->GetExtensions(m_nIndex));
+        FillFromStore(m_nIndex, sExtensions);
+    }
+    return SetDialogIcon();
+}
+
+void CDialogEdit::FillFromStore(int nIndex, const WCHAR* pszExtensions)
+{
+    // The store's getters share one record: each text is used before the next call.
+    SetDlgItemTextW(m_hWnd, IDC_EDIT_NAME, m_pConfig->GetName(nIndex));
+    SetDlgItemTextW(m_hWnd, IDC_EDIT_PATH, m_pConfig->GetPath(nIndex));
+    SetDlgItemTextW(m_hWnd, IDC_EDIT_PARAM, m_pConfig->GetParam(nIndex));
+    int nMode = m_pConfig->GetMode(nIndex) == 1 ? 1 : 0;
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_SETCURSEL, (WPARAM)nMode, 0);
+    SetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, pszExtensions);
+    CheckDlgButton(m_hWnd, IDC_EDIT_DEFAULT, nIndex == 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int CDialogEdit::FindSameProgram(const WCHAR* pszPath)
+{
+    int nCount = m_pConfig->GetCount();
+    for (int i = 0; i < nCount; i++)
+    {
+        WCHAR sFound[PATH_CCH];
+        if (SearchProgram(m_pConfig->GetPath(i), sFound) != 0 && _wcsicmp(sFound, pszPath) == 0)
+            return i;
+    }
+    return -1;
+}
+
+INT_PTR CDialogEdit::OnBrowse()
+{
+    WCHAR sPath[PATH_CCH];
+    if (!BrowseProgram(m_hWnd, sPath, PATH_CCH))
+        return 0;
+    if (!ZASSERT(sPath[0] != 0))
+        return 0;
+
+    if (m_bNew && m_pConfig != NULL)
+    {
+        int nSame = FindSameProgram(sPath);
+        if (nSame >= 0 && MsgBox(m_hWnd, MB_ICONQUESTION | MB_YESNO, GetLangString(88), sPath) == IDYES)
+        {
+            WCHAR sExtensions[EXTS_CCH];
+            SafeCopy(sExtensions, EXTS_CCH, m_pConfig->GetExtensions(nSame));
+            if (m_sAddExtension[0] != 0)
+                AddToExtList(sExtensions, m_sAddExtension);
+            FillFromStore(nSame, sExtensions);
+            m_nIndex = nSame;
+            m_bNew = FALSE;
+            return 1;
+        }
+        SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_SETCURSEL, 0, 0);
+    }
+
+    SetDlgItemTextW(m_hWnd, IDC_EDIT_PATH, sPath);
+    if (GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_EDIT_NAME)) != 0)
+        return 1;   // a name the user already has is not replaced
+    WCHAR sName[NAME_CCH];
+    if (!GetProgramDescription(sPath, sName, NAME_CCH))
+        GetProgramTitle(sPath, sName, NAME_CCH);
+    SetDlgItemTextW(m_hWnd, IDC_EDIT_NAME, sName);
+    return 1;
+}
+
+INT_PTR CDialogEdit::OnOK()
+{
+    CEditorItem item;
+    GetDlgItemTextW(m_hWnd, IDC_EDIT_NAME, item.m_sName, NAME_CCH);
+    if (item.m_sName[0] == 0)
+    {
+        MsgBox(m_hWnd, MB_ICONWARNING, L"%s", GetLangString(84));
+        SetFocus(GetDlgItem(m_hWnd, IDC_EDIT_NAME));
+        return 0;
+    }
+    GetDlgItemTextW(m_hWnd, IDC_EDIT_PATH, item.m_sPath, PATH_CCH);
+    WCHAR sFound[PATH_CCH];
+    // A folder is found on the search path like a file, but no editor can run it.
+    DWORD nAttr = SearchProgram(item.m_sPath, sFound) != 0 ? GetFileAttributesW(sFound) : INVALID_FILE_ATTRIBUTES;
+    if (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    {
+        MsgBox(m_hWnd, MB_ICONWARNING, L"%s", GetLangString(85));
+        SetFocus(GetDlgItem(m_hWnd, IDC_EDIT_PATH));
+        return 0;
+    }
+    LRESULT nMode = SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_GETCURSEL, 0, 0);
+    item.m_nMode = (SHORT)(nMode == 1 ? 1 : 0);
+    GetDlgItemTextW(m_hWnd, IDC_EDIT_PARAM, item.m_sParam, PATH_CCH);
+    GetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, item.m_sExtensions, EXTS_CCH);
+    item.m_bDefault = (SHORT)(IsDlgButtonChecked(m_hWnd, IDC_EDIT_DEFAULT) == BST_CHECKED ? 1 : 0);
+
+    if (m_pConfig != NULL)
+    {
+        if (m_bNew)
+            m_pConfig->InsertItem(m_nIndex, &item);
+        else
+            m_pConfig->SetItem(m_nIndex, &item);
+    }
+    return CDialogBase::OnOK();
+}
+
+int GetProgramDescription(const WCHAR* pszPath, WCHAR* pszName, size_t cchName)
+{
+    SafeCopy(pszName, cchName, L"");
+    DWORD nHandle = 0;
+    DWORD nSize = GetFileVersionInfoSizeW(pszPath, &nHandle);
+    if (nSize == 0)
+        return 0;
+    void* pData = calloc(nSize, 1);
+    if (pData == NULL)
+        return 0;
+    int nFound = 0;
+    struct LangCodePage { WORD wLanguage; WORD wCodePage; }* pTranslate = NULL;
+    UINT cbTranslate = 0;
+    if (GetFileVersionInfoW(pszPath, 0, nSize, pData) &&
+        VerQueryValueW(pData, L"\\VarFileInfo\\Translation", (void**)&pTranslate, &cbTranslate) &&
+        pTranslate != NULL && cbTranslate >= sizeof(*pTranslate))
+    {
+        WCHAR sKey[64];
+        SafeFormat(sKey, _countof(sKey), L"\\StringFileInfo\\%04x%04x\\%s", pTranslate->wLanguage,
+                   pTranslate->wCodePage, L"FileDescription");
+        WCHAR* pszValue = NULL;
+        UINT cchValue = 0;
+        if (VerQueryValueW(pData, sKey, (void**)&pszValue, &cchValue) && pszValue != NULL && cchValue > 0 &&
+            pszValue[0] != 0)
+        {
+            SafeCopy(pszName, cchName, pszValue);
+            nFound = 1;
+        }
+    }
+    free(pData);
+    return nFound;
+}
+
+void GetProgramTitle(const WCHAR* pszPath, WCHAR* pszName, size_t cchName)
+{
+    const WCHAR* pszFile = GetFileNamePart(pszPath);
+    SafeCopy(pszName, cchName, pszFile);
+    // Only a dot inside the file name cuts; one in a folder name leaves the name whole.
+    WCHAR* pDot = wcsrchr(pszName, L'.');
+    if (pDot != NULL)
+        *pDot = 0;
+}
