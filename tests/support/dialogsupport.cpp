@@ -137,10 +137,12 @@ LinkHandlerScope::~LinkHandlerScope()
 
 void ShotOf(HWND hWnd, const std::wstring& sName)
 {
-    UpdateWindow(hWnd);
     RedrawWindow(hWnd, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Sleep(300);
-    SaveScreen(sName);
+    RECT rc;
+    GetWindowRect(hWnd, &rc);
+    InflateRect(&rc, 8, 8);
+    SaveScreenPart(sName, rc);
 }
 
 } // namespace zt

@@ -44,7 +44,8 @@ private:
     std::vector<std::pair<std::wstring, std::wstring>> m_old;   // key, previous command ("" none)
 };
 
-// Saves the whole screen as sName (see SaveScreen) once the window has painted.
+// Saves the window with a small margin as a BMP named sName in the folder that ZORVEL_SHOTS
+// names (nothing when it is not set), once it has painted.
 void ShotOf(HWND hWnd, const std::wstring& sName);
 
 } // namespace zt

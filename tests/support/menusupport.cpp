@@ -215,11 +215,21 @@ void PostRightButtonUp(DWORD nPid, HWND hMenuWnd, int nPosition)
 
 bool SaveScreen(const std::wstring& sName)
 {
+    RECT rc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return SaveScreenPart(sName, rc);
+}
+
+bool SaveScreenPart(const std::wstring& sName, const RECT& rcPart)
+{
     WCHAR sDir[MAX_PATH];
     if (GetEnvironmentVariableW(L"ZORVEL_SHOTS", sDir, MAX_PATH) == 0)
         return false;
     CreateDirectoryW(sDir, NULL);
-    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    RECT rcScreen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT rc;
+    if (!IntersectRect(&rc, &rcPart, &rcScreen))
+        return false;
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
     HDC hScreen = GetDC(NULL);
     HDC hMem = CreateCompatibleDC(hScreen);
     BITMAPINFO bi = {};
@@ -231,7 +241,7 @@ bool SaveScreen(const std::wstring& sName)
     void* pBits = NULL;
     HBITMAP hBmp = CreateDIBSection(hScreen, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
     HGDIOBJ hOld = SelectObject(hMem, hBmp);
-    BitBlt(hMem, 0, 0, w, h, hScreen, 0, 0, SRCCOPY);
+    BitBlt(hMem, 0, 0, w, h, hScreen, rc.left, rc.top, SRCCOPY);
     GdiFlush();
     DWORD nStride = ((DWORD)w * 3 + 3) & ~3u;
     BITMAPFILEHEADER bf = {};

@@ -85,5 +85,7 @@ HWND FindHostWindow(DWORD nPid);
 // Saves the whole screen as a 24-bit BMP named sName in the folder that the environment variable
 // ZORVEL_SHOTS names (nothing when it is not set), for a person to look at.
 bool SaveScreen(const std::wstring& sName);
+// The same for a rectangle of the screen.
+bool SaveScreenPart(const std::wstring& sName, const RECT& rcPart);
 
 } // namespace zt
