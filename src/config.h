@@ -1,4 +1,5 @@
-// The editor record, the configuration interface and its INI store "Zorvel.ini".
+// The editor record, the configuration interface, its INI store "Zorvel.ini" and the list-view
+// store of the Settings dialog.
 #pragma once
 #include <windows.h>
 #include "utility.h"
@@ -81,4 +82,46 @@ public:
     WCHAR* GetString(const WCHAR* pszKey, const WCHAR* pszSection, const WCHAR* pszDefault);
     int WriteInt(int nValue, const WCHAR* pszKey, const WCHAR* pszSection);
     int WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WCHAR* pszSection);
+};
+
+// The list view that every CListConfig works on; the last one given to a constructor.
+extern HWND g_hConfigList;
+
+// Image, item data and Mode text of a list row: what travels with a record when rows move.
+struct CListRowData
+{
+    int nImage;
+    LPARAM lParam;
+    WCHAR sMode[32];
+};
+
+// The working copy of the editor list while the Settings dialog is open: one report-view row
+// per record (Name, Path, Parameters, Mode, Extensions), row 0 the default editor's place. Each
+// row shows the program's small icon, or image 0 of the list's small image list (the error
+// icon) when the program is missing or has no icon.
+class CListConfig : public CConfig
+{
+public:
+    explicit CListConfig(HWND hList);
+    ~CListConfig() override {}
+
+    WCHAR* GetName(int nIndex) override;
+    WCHAR* GetPath(int nIndex) override;
+    WCHAR* GetParam(int nIndex) override;
+    int GetMode(int nIndex) override;
+    WCHAR* GetExtensions(int nIndex) override;
+    int GetCount() override;
+    int GetItem(int nIndex, CEditorItem* pItem) override;
+    int SetItem(int nIndex, const CEditorItem* pItem) override;
+    int AddItem(const CEditorItem* pItem) override;
+    int InsertItem(int nIndex, const CEditorItem* pItem) override;
+    int RemoveItem(int nIndex) override;
+
+    // Writes the record into row nIndex (bInsert: as a new row there); an index outside the list
+    // appends a new last row.
+    int WriteRow(int nIndex, const CEditorItem* pItem, bool bInsert);
+    // Moves a row to another place; the rows between shift by one. No rule for row 0.
+    int MoveItem(int nFrom, int nTo);
+    void GetRow(int nIndex, CEditorItem* pItem, CListRowData* pRow);
+    void SetRow(int nIndex, const CEditorItem* pItem, const CListRowData* pRow);
 };
