@@ -84,9 +84,6 @@ public:
     int WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WCHAR* pszSection);
 };
 
-// The list view that every CListConfig works on; the last one given to a constructor.
-extern HWND g_hConfigList;
-
 // Image, item data and Mode text of a list row: what travels with a record when rows move.
 struct CListRowData
 {

@@ -1,8 +1,10 @@
 // The list-view store: the Settings dialog's editor table, one row per editor record.
 #include "config.h"
+#include "globals.h"
 #include <commctrl.h>
 #include <stdlib.h>
 
+// The last list view given to a constructor; there is one such list at a time.
 HWND g_hConfigList = NULL;
 
 #define SUB_NAME  0

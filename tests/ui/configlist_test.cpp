@@ -3,6 +3,7 @@
 // Mode cell and the read limits of each column.
 #include <gtest/gtest.h>
 #include "config.h"
+#include "globals.h"
 #include "testsupport.h"
 #include <commctrl.h>
 #include <functional>
