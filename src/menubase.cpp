@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "utility.h"
 #include <shlwapi.h>
+#include <ctype.h>
 #include <stdlib.h>
 #include <wchar.h>
 
@@ -586,10 +587,59 @@ int CMenuBase::DissociateEditor(int nPosition)
 
 // ---- Keyboard and tooltips ----
 
-// Mnemonic letters and Space are not handled yet: the platform's own matching applies.
-LRESULT CMenuBase::OnMenuChar(WCHAR)
+// Upper-cases as the language's locale says; characters beyond one byte stay as they are.
+static int UpperChar(WCHAR ch)
 {
-    return MNC_IGNORE;
+    return ch < 256 ? toupper(ch) : ch;
+}
+
+// The menu's answer to a typed character: Space chooses the first matching editor, else the
+// default editor; a letter marked with "&" chooses its only item, or moves the highlight to the
+// next of several.
+LRESULT CMenuBase::OnMenuChar(WCHAR ch)
+{
+    if (m_hMainMenu == NULL)
+        return MNC_IGNORE;
+    if (ch == L' ')
+    {
+        for (int nPos = FirstListedPosition(); nPos <= LastEditorPosition(); nPos++)
+        {
+            CMenuItem* pMenuItem = GetItemAt(nPos);
+            if (pMenuItem != NULL && pMenuItem->m_nMatch != 0 && pMenuItem->m_bEnable != 0)
+                return MAKELRESULT(nPos, MNC_EXECUTE);
+        }
+        if (HasDefaultEditor())
+        {
+            CMenuItem* pMenuItem = GetItemAt(DEFAULT_POSITION);
+            if (ZASSERT(pMenuItem != 0) && pMenuItem->m_bEnable != 0)
+                return MAKELRESULT(DEFAULT_POSITION, MNC_EXECUTE);
+        }
+        return MNC_IGNORE;
+    }
+
+    int nTyped = UpperChar(ch);
+    int nCount = GetMenuItemCount(m_hMainMenu);
+    int nHilite = nCount;   // the last highlighted position passed; none yet
+    int nFirst = -1, nMatches = 0;
+    // The title takes no part.
+    for (int nPos = TITLE_POSITION + 1; nPos < nCount; nPos++)
+    {
+        CMenuItem* pMenuItem = GetItemAt(nPos);
+        const WCHAR* pszAmp = pMenuItem != NULL ? wcschr(pMenuItem->m_sName, L'&') : NULL;
+        if (pszAmp != NULL && pszAmp[1] != 0 && UpperChar(pszAmp[1]) == nTyped)
+        {
+            nMatches++;
+            if (nFirst < 0)
+                nFirst = nPos;
+            else if (nPos > nHilite)
+                return MAKELRESULT(nFirst > nHilite ? nFirst : nPos, MNC_SELECT);
+        }
+        if ((GetMenuState(m_hMainMenu, (UINT)nPos, MF_BYPOSITION) & MFS_HILITE) != 0)
+            nHilite = nPos;
+    }
+    if (nMatches == 0)
+        return MNC_IGNORE;
+    return MAKELRESULT(nFirst, nMatches == 1 ? MNC_EXECUTE : MNC_SELECT);
 }
 
 int CMenuBase::OnMenuSelect(int nId)
