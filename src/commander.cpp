@@ -12,7 +12,7 @@
 CFileNode::CFileNode(const WCHAR* pszFile)
 {
     m_pNext = NULL;
-    SafeCopy(m_sFile, PATH_CCH, pszFile);
+    SafeCopy(m_sFile, _countof(m_sFile), pszFile);
 }
 
 CFileNode::~CFileNode()
@@ -89,13 +89,13 @@ int CFileGroup::FindEditor()
 
     // A path that does not fit the buffer is as unusable as one that was not found.
     int nFound = SearchProgram(config.GetPath(nIndex), m_sEditor);
-    if (nFound <= 0 || nFound >= PATH_CCH)
+    if (nFound <= 0 || nFound >= (int)_countof(m_sEditor))
     {
         m_sEditor[0] = 0;
         MsgBox(g_hHostWnd, MB_ICONWARNING, GetLangString(87), nIndex, config.GetName(nIndex), m_sExtension);
         return 0;
     }
-    SafeCopy(m_sParam, PATH_CCH, config.GetParam(nIndex));
+    SafeCopy(m_sParam, _countof(m_sParam), config.GetParam(nIndex));
     m_nMode = (SHORT)config.GetMode(nIndex);
     DebugLog(L"get mode = %d  index=%d\n", (int)m_nMode, nIndex);
     return 1;
@@ -211,7 +211,7 @@ HANDLE CFileGroup::Execute()
         for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
         {
             DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
-            if (BuildFileCommand(pFile, sCommand, EACH_CMD_CCH) < 0)
+            if (BuildFileCommand(pFile, sCommand, _countof(sCommand)) < 0)
             {
                 DebugLog(L"command too long, file skipped\n");
                 continue;
@@ -256,7 +256,7 @@ CCommander::CCommander(const WCHAR* sdir)
         return;
     ZASSERT(sdir[0] != L'"' && sdir[0] != 0 && sdir[1] == L':');
     DebugLog(L"CCommander sdir[%s]\n", sdir);
-    SafeCopy(m_sDir, PATH_CCH, sdir);
+    SafeCopy(m_sDir, _countof(m_sDir), sdir);
 }
 
 CCommander::~CCommander()
@@ -270,7 +270,7 @@ HWND CCommander::GetFocusedListBox()
     if (hForeground == NULL)
         return NULL;
     WCHAR sClass[NAME_CCH];
-    if (GetClassNameW(hForeground, sClass, NAME_CCH) == 0 || wcscmp(sClass, L"TTOTAL_CMD") != 0)
+    if (GetClassNameW(hForeground, sClass, _countof(sClass)) == 0 || wcscmp(sClass, L"TTOTAL_CMD") != 0)
         return NULL;
     DWORD nThread = GetWindowThreadProcessId(hForeground, NULL);
     DWORD nOwnThread = GetCurrentThreadId();
@@ -349,7 +349,7 @@ int CCommander::ReadSelection(const WCHAR* pszFile)
     {
         // The single file of the command line; a private copy, since AddFile cuts it in place.
         WCHAR sFile[PATH_CCH];
-        SafeCopy(sFile, PATH_CCH, pszFile);
+        SafeCopy(sFile, _countof(sFile), pszFile);
         AddFile(sFile);
         return 1;
     }
@@ -469,7 +469,7 @@ void CCommander::AddFile(WCHAR* filename)
         return;
     DebugLog(L"AddFile [%s] from [%s]\n", filename, m_sDir);
     WCHAR sPath[PATH_CCH];
-    SafeFormat(sPath, PATH_CCH, L"%s%s", m_sDir, filename);
+    SafeFormat(sPath, _countof(sPath), L"%s%s", m_sDir, filename);
     DWORD nAttr = GetFileAttributesW(sPath);
     DebugLog(L"AddFile filepath[%s]\n", sPath);
     // Trailing columns that survived FetchFileName are dropped blank by blank from the end.
@@ -482,7 +482,7 @@ void CCommander::AddFile(WCHAR* filename)
             return;
         }
         *pBlank = 0;
-        SafeFormat(sPath, PATH_CCH, L"%s%s", m_sDir, filename);
+        SafeFormat(sPath, _countof(sPath), L"%s%s", m_sDir, filename);
         nAttr = GetFileAttributesW(sPath);
     }
 

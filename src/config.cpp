@@ -23,19 +23,19 @@ void CEditorItem::Clear()
 
 WCHAR* CConfig::SetName(const WCHAR* pszName)
 {
-    SafeCopy(m_Item.m_sName, NAME_CCH, pszName);
+    SafeCopy(m_Item.m_sName, _countof(m_Item.m_sName), pszName);
     return m_Item.m_sName;
 }
 
 WCHAR* CConfig::SetPath(const WCHAR* pszPath)
 {
-    SafeCopy(m_Item.m_sPath, PATH_CCH, pszPath);
+    SafeCopy(m_Item.m_sPath, _countof(m_Item.m_sPath), pszPath);
     return m_Item.m_sPath;
 }
 
 WCHAR* CConfig::SetParam(const WCHAR* pszParam)
 {
-    SafeCopy(m_Item.m_sParam, PATH_CCH, pszParam);
+    SafeCopy(m_Item.m_sParam, _countof(m_Item.m_sParam), pszParam);
     return m_Item.m_sParam;
 }
 
@@ -47,21 +47,15 @@ int CConfig::SetMode(int nMode)
 
 WCHAR* CConfig::SetExtensions(const WCHAR* pszExtensions)
 {
-    SafeCopy(m_Item.m_sExtensions, EXTS_CCH, pszExtensions);
+    SafeCopy(m_Item.m_sExtensions, _countof(m_Item.m_sExtensions), pszExtensions);
     return m_Item.m_sExtensions;
 }
 
 // ---- INI store ----
 
-// "Program" followed by the index.
-static void SectionName(WCHAR* pszSection, size_t cch, int nIndex)
-{
-    SafeFormat(pszSection, cch, L"%s%d", L"Program", nIndex);
-}
-
 // The private-profile functions cut a value to the buffer less one unit and terminate it.
 static int ReadText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszDefault,
-                    WCHAR* pszBuf, int cchBuf)
+                    WCHAR* pszBuf, size_t cchBuf)
 {
     return (int)GetPrivateProfileStringW(pszSection, pszKey, pszDefault, pszBuf, (DWORD)cchBuf, g_szIniPath);
 }
@@ -79,8 +73,43 @@ static void WriteText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR*
 static void WriteNumber(const WCHAR* pszSection, const WCHAR* pszKey, int nValue)
 {
     WCHAR sValue[16];
-    SafeFormat(sValue, 16, L"%d", nValue);
+    SafeFormat(sValue, _countof(sValue), L"%d", nValue);
     WriteText(pszSection, pszKey, sValue);
+}
+
+// ---- Fields of an editor record: key pszKey in section "Program<index>" ----
+
+// The section name of a record; "Program" and any int fit.
+class CSectionName
+{
+public:
+    explicit CSectionName(int nIndex) { SafeFormat(m_sName, _countof(m_sName), L"%s%d", L"Program", nIndex); }
+    const WCHAR* Get() const { return m_sName; }
+private:
+    WCHAR m_sName[32];
+};
+
+// Reads a text field into the buffer (empty when missing); gives its length.
+static int ReadField(int nIndex, const WCHAR* pszKey, WCHAR* pszBuf, size_t cchBuf)
+{
+    return ReadText(CSectionName(nIndex).Get(), pszKey, L"", pszBuf, cchBuf);
+}
+
+// Reads a number field (0 when missing) as the 16-bit value a record holds.
+static SHORT ReadShortField(int nIndex, const WCHAR* pszKey)
+{
+    return (SHORT)(ReadInt(CSectionName(nIndex).Get(), pszKey, 0) & 0xFFFF);
+}
+
+// Writes a text field; a null value deletes the key.
+static void WriteField(int nIndex, const WCHAR* pszKey, const WCHAR* pszValue)
+{
+    WriteText(CSectionName(nIndex).Get(), pszKey, pszValue);
+}
+
+static void WriteNumberField(int nIndex, const WCHAR* pszKey, int nValue)
+{
+    WriteNumber(CSectionName(nIndex).Get(), pszKey, nValue);
 }
 
 // The folder of the running executable followed by "Zorvel.ini". A folder so deep that the name
@@ -100,7 +129,7 @@ static void InitIniPath()
             pszSlash[1] = 0;
         const WCHAR* pszFile = L"Zorvel.ini";
         size_t nDir = wcslen(pszModule);
-        if (nDir + wcslen(pszFile) >= PATH_CCH)
+        if (nDir + wcslen(pszFile) >= _countof(g_szIniPath))
         {
             WCHAR* pszShort = (WCHAR*)HeapAlloc(GetProcessHeap(), 0, cchModule * sizeof(WCHAR));
             if (pszShort != NULL)
@@ -114,8 +143,8 @@ static void InitIniPath()
                 HeapFree(GetProcessHeap(), 0, pszShort);
             }
         }
-        if (nDir + wcslen(pszFile) < PATH_CCH)
-            SafeFormat(g_szIniPath, PATH_CCH, L"%s%s", pszModule, pszFile);
+        if (nDir + wcslen(pszFile) < _countof(g_szIniPath))
+            SafeFormat(g_szIniPath, _countof(g_szIniPath), L"%s%s", pszModule, pszFile);
         else
             DebugLog(L"INI path too long [%s]\n", pszModule);
     }
@@ -130,41 +159,31 @@ CIniConfig::CIniConfig()
 
 WCHAR* CIniConfig::GetName(int nIndex)
 {
-    WCHAR sSection[32];
-    SectionName(sSection, 32, nIndex);
-    ReadText(sSection, KEY_NAME, L"", m_Item.m_sName, NAME_CCH);
+    ReadField(nIndex, KEY_NAME, m_Item.m_sName, _countof(m_Item.m_sName));
     return m_Item.m_sName;
 }
 
 WCHAR* CIniConfig::GetPath(int nIndex)
 {
-    WCHAR sSection[32];
-    SectionName(sSection, 32, nIndex);
-    ReadText(sSection, KEY_PATH, L"", m_Item.m_sPath, PATH_CCH);
+    ReadField(nIndex, KEY_PATH, m_Item.m_sPath, _countof(m_Item.m_sPath));
     return m_Item.m_sPath;
 }
 
 WCHAR* CIniConfig::GetParam(int nIndex)
 {
-    WCHAR sSection[32];
-    SectionName(sSection, 32, nIndex);
-    ReadText(sSection, KEY_PARAM, L"", m_Item.m_sParam, PATH_CCH);
+    ReadField(nIndex, KEY_PARAM, m_Item.m_sParam, _countof(m_Item.m_sParam));
     return m_Item.m_sParam;
 }
 
 int CIniConfig::GetMode(int nIndex)
 {
-    WCHAR sSection[32];
-    SectionName(sSection, 32, nIndex);
-    m_Item.m_nMode = (SHORT)(ReadInt(sSection, KEY_MODE, 0) & 0xFFFF);
+    m_Item.m_nMode = ReadShortField(nIndex, KEY_MODE);
     return m_Item.m_nMode;
 }
 
 WCHAR* CIniConfig::GetExtensions(int nIndex)
 {
-    WCHAR sSection[32];
-    SectionName(sSection, 32, nIndex);
-    ReadText(sSection, KEY_TYPE, L"", m_Item.m_sExtensions, EXTS_CCH);
+    ReadField(nIndex, KEY_TYPE, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
     return m_Item.m_sExtensions;
 }
 
@@ -180,15 +199,13 @@ int CIniConfig::GetItem(int nIndex, CEditorItem* pItem)
     // Unsigned, so that every negative index fails.
     if ((unsigned)nIndex > (unsigned)GetCount())
         return 0;
-    WCHAR sSection[32];
-    SectionName(sSection, 32, nIndex);
-    if (ReadText(sSection, KEY_NAME, L"", pItem->m_sName, NAME_CCH) == 0)
+    if (ReadField(nIndex, KEY_NAME, pItem->m_sName, _countof(pItem->m_sName)) == 0)
         return 0;
-    if (ReadText(sSection, KEY_PATH, L"", pItem->m_sPath, PATH_CCH) == 0)
+    if (ReadField(nIndex, KEY_PATH, pItem->m_sPath, _countof(pItem->m_sPath)) == 0)
         return 0;
-    ReadText(sSection, KEY_PARAM, L"", pItem->m_sParam, PATH_CCH);
-    pItem->m_nMode = (SHORT)(ReadInt(sSection, KEY_MODE, 0) & 0xFFFF);
-    ReadText(sSection, KEY_TYPE, L"", pItem->m_sExtensions, EXTS_CCH);
+    ReadField(nIndex, KEY_PARAM, pItem->m_sParam, _countof(pItem->m_sParam));
+    pItem->m_nMode = ReadShortField(nIndex, KEY_MODE);
+    ReadField(nIndex, KEY_TYPE, pItem->m_sExtensions, _countof(pItem->m_sExtensions));
     pItem->m_bDefault = (nIndex == 0) ? 1 : 0;
     return 1;
 }
@@ -197,13 +214,11 @@ int CIniConfig::WriteSection(int nSection, const CEditorItem* pItem)
 {
     if (!ZASSERT(pItem != 0))
         return 0;
-    WCHAR sSection[32];
-    SectionName(sSection, 32, nSection);
-    WriteText(sSection, KEY_NAME, pItem->m_sName);
-    WriteText(sSection, KEY_PATH, pItem->m_sPath);
-    WriteText(sSection, KEY_PARAM, pItem->m_sParam);
-    WriteNumber(sSection, KEY_MODE, pItem->m_nMode);
-    WriteText(sSection, KEY_TYPE, pItem->m_sExtensions);
+    WriteField(nSection, KEY_NAME, pItem->m_sName);
+    WriteField(nSection, KEY_PATH, pItem->m_sPath);
+    WriteField(nSection, KEY_PARAM, pItem->m_sParam);
+    WriteNumberField(nSection, KEY_MODE, pItem->m_nMode);
+    WriteField(nSection, KEY_TYPE, pItem->m_sExtensions);
     return 1;
 }
 
@@ -278,13 +293,11 @@ int CIniConfig::RemoveItem(int nIndex)
         nIndex = nCount - 1;
         SetCount(nCount - 1);
     }
-    WCHAR sSection[32];
-    SectionName(sSection, 32, nIndex);
-    WriteText(sSection, KEY_NAME, NULL);
-    WriteText(sSection, KEY_PATH, NULL);
-    WriteText(sSection, KEY_PARAM, NULL);
-    WriteText(sSection, KEY_MODE, NULL);
-    WriteText(sSection, KEY_TYPE, NULL);
+    WriteField(nIndex, KEY_NAME, NULL);
+    WriteField(nIndex, KEY_PATH, NULL);
+    WriteField(nIndex, KEY_PARAM, NULL);
+    WriteField(nIndex, KEY_MODE, NULL);
+    WriteField(nIndex, KEY_TYPE, NULL);
     return 1;
 }
 
@@ -332,11 +345,9 @@ WCHAR* CIniConfig::AssociateExtension(int nIndex, const WCHAR* extension)
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {
-        WCHAR sSection[32];
-        SectionName(sSection, 32, nIndex);
-        ReadText(sSection, KEY_TYPE, L"", m_Item.m_sExtensions, EXTS_CCH);
+        GetExtensions(nIndex);
         AddToExtList(m_Item.m_sExtensions, extension);
-        WriteText(sSection, KEY_TYPE, m_Item.m_sExtensions);
+        WriteField(nIndex, KEY_TYPE, m_Item.m_sExtensions);
     }
     return m_Item.m_sExtensions;
 }
@@ -347,13 +358,11 @@ WCHAR* CIniConfig::DissociateExtension(int nIndex, const WCHAR* extension)
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {
-        WCHAR sSection[32];
-        SectionName(sSection, 32, nIndex);
-        ReadText(sSection, KEY_TYPE, L"", m_Item.m_sExtensions, EXTS_CCH);
+        GetExtensions(nIndex);
         if (MatchExtList(m_Item.m_sExtensions, extension) & MATCH_EXACT)
         {
             RemoveFromExtList(m_Item.m_sExtensions, extension);
-            WriteText(sSection, KEY_TYPE, m_Item.m_sExtensions);
+            WriteField(nIndex, KEY_TYPE, m_Item.m_sExtensions);
         }
     }
     return m_Item.m_sExtensions;
@@ -389,7 +398,7 @@ int CIniConfig::GetInt(const WCHAR* pszKey, const WCHAR* pszSection, int nDefaul
 
 WCHAR* CIniConfig::GetString(const WCHAR* pszKey, const WCHAR* pszSection, const WCHAR* pszDefault)
 {
-    ReadText(pszSection, pszKey, pszDefault, m_Item.m_sExtensions, EXTS_CCH);
+    ReadText(pszSection, pszKey, pszDefault, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
     return m_Item.m_sExtensions;
 }
 

@@ -308,8 +308,8 @@ static long ReadLineNumber(const WCHAR* p)
 static bool BuildLanguagePath(const WCHAR* pszName, WCHAR* pszPath)
 {
     WCHAR sModule[PATH_CCH];
-    DWORD n = GetModuleFileNameW(NULL, sModule, PATH_CCH);
-    if (n == 0 || n >= PATH_CCH)
+    DWORD n = GetModuleFileNameW(NULL, sModule, _countof(sModule));
+    if (n == 0 || n >= _countof(sModule))
         return false;
     WCHAR* pszSlash = wcsrchr(sModule, L'\\');
     if (pszSlash != NULL)

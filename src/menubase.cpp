@@ -158,10 +158,10 @@ int CMenuBase::AddEditorItem(int nIndex)
             return 0;
         item.Clear();
         if (m_pConfig->GetName(nIndex)[0] != 0)
-            SafeCopy(item.m_sName, NAME_CCH, m_pConfig->m_Item.m_sName);
+            SafeCopy(item.m_sName, _countof(item.m_sName), m_pConfig->m_Item.m_sName);
         else
-            SafeFormat(item.m_sName, NAME_CCH, L"Program%d", nIndex);
-        SafeCopy(item.m_sExtensions, EXTS_CCH, m_pConfig->GetExtensions(nIndex));
+            SafeFormat(item.m_sName, _countof(item.m_sName), L"Program%d", nIndex);
+        SafeCopy(item.m_sExtensions, _countof(item.m_sExtensions), m_pConfig->GetExtensions(nIndex));
         DebugLog(L"Program%d cannot be read: listed greyed\n", nIndex);
     }
     return AppendMenuItem(ID_EDITOR_BASE + nIndex, new CMenuItem(&item, m_pszExtension));
@@ -388,8 +388,8 @@ int CMenuBase::SetOnlyOpen(int nPosition)
     CMenuItem* pMenuItem = GetItemAt(nPosition);
     if (!ZASSERT(pMenuItem != 0))
         return 0;
-    SafeCopy(m_pGroup->m_sEditor, PATH_CCH, pMenuItem->m_sFullPath);
-    SafeCopy(m_pGroup->m_sParam, PATH_CCH, pMenuItem->m_sParam);
+    SafeCopy(m_pGroup->m_sEditor, _countof(m_pGroup->m_sEditor), pMenuItem->m_sFullPath);
+    SafeCopy(m_pGroup->m_sParam, _countof(m_pGroup->m_sParam), pMenuItem->m_sParam);
     DebugLog(L"=========SetOnlyOpen %d", (int)pMenuItem->m_nMode);
     m_pGroup->m_nMode = pMenuItem->m_nMode;
     return 1;
@@ -419,7 +419,7 @@ int CMenuBase::OpenSettings()
 {
     HideTooltip();
     WCHAR sLanguage[EXTS_CCH];
-    SafeCopy(sLanguage, EXTS_CCH, m_pConfig->GetString(L"Language", L"Options", L""));
+    SafeCopy(sLanguage, _countof(sLanguage), m_pConfig->GetString(L"Language", L"Options", L""));
     INT_PTR nResult = IDCANCEL;
     bool bNewLanguage = StrCmpIW(sLanguage, m_pConfig->GetString(L"Language", L"Options", L"")) != 0;
     if (nResult == IDOK || bNewLanguage)
@@ -579,7 +579,7 @@ int CMenuBase::DissociateEditor(int nPosition)
     if (!ZASSERT(pMenuItem != 0))
         return 0;
     const WCHAR* pszList = m_pConfig->DissociateExtension(GetEditorIndex(nPosition), m_pszExtension);
-    SafeCopy(pMenuItem->m_sExtensions, EXTS_CCH, pszList);
+    SafeCopy(pMenuItem->m_sExtensions, _countof(pMenuItem->m_sExtensions), pszList);
     pMenuItem->UpdateMatch(m_pszExtension);
     RedrawMenuWindow();
     return 1;

@@ -12,7 +12,7 @@ CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
     m_sFullPath[0] = 0;
     // A result that does not fit the buffer leaves no usable path in it: treat it as not found.
     int nFound = SearchProgram(m_sPath, m_sFullPath);
-    if (nFound > 0 && nFound < PATH_CCH)
+    if (nFound > 0 && nFound < (int)_countof(m_sFullPath))
     {
         m_bEnable = 1;
         HICON hSmall = NULL;
@@ -37,7 +37,7 @@ CMenuItem::CMenuItem(const WCHAR* pszName, HICON hIcon, int bEnable, int nMatch,
     : m_hIcon(hIcon), m_bEnable(bEnable), m_nMatch(nMatch), m_bTitle(bTitle), m_bOwnIcon(false)
 {
     m_sFullPath[0] = 0;
-    SafeCopy(m_sName, NAME_CCH - 1, pszName);
+    SafeCopy(m_sName, _countof(m_sName) - 1, pszName);
 }
 
 CMenuItem::~CMenuItem()
@@ -49,7 +49,7 @@ CMenuItem::~CMenuItem()
 
 int CMenuItem::SetTitle(const WCHAR* pszTitle, int bEnable)
 {
-    SafeCopy(m_sName, NAME_CCH, pszTitle);
+    SafeCopy(m_sName, _countof(m_sName), pszTitle);
     m_bEnable = bEnable;
     return 1;
 }

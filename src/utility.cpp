@@ -85,7 +85,7 @@ void DebugLog(const WCHAR* pszFormat, ...)
     WCHAR sText[LOG_CCH];
     va_list args;
     va_start(args, pszFormat);
-    SafeFormatV(sText, LOG_CCH, pszFormat, args);
+    SafeFormatV(sText, _countof(sText), pszFormat, args);
     va_end(args);
 
     FILE* pFile = _wfsopen(g_szLogPath, L"a+", _SH_DENYNO);
@@ -107,7 +107,7 @@ int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...)
     WCHAR sText[LOG_CCH];
     va_list args;
     va_start(args, pszFormat);
-    SafeFormatV(sText, LOG_CCH, pszFormat, args);
+    SafeFormatV(sText, _countof(sText), pszFormat, args);
     va_end(args);
     return MessageBoxW(hOwner, sText, L"Zorvel", uType);
 }
@@ -394,10 +394,12 @@ int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize)
     // Pairs of a name and a pattern, each terminated, and an extra terminator at the end.
     WCHAR sFilter[2 * FILTER_NAME_CCH + 32];
     size_t n = 0;
+    const WCHAR szPrograms[] = L"*.exe;*.bat;*.com";
+    const WCHAR szAll[] = L"*.*";
     n += (size_t)SafeCopy(sFilter + n, FILTER_NAME_CCH, GetLangString(13)) + 1;
-    n += (size_t)SafeCopy(sFilter + n, 18, L"*.exe;*.bat;*.com") + 1;
+    n += (size_t)SafeCopy(sFilter + n, _countof(szPrograms), szPrograms) + 1;
     n += (size_t)SafeCopy(sFilter + n, FILTER_NAME_CCH, GetLangString(14)) + 1;
-    n += (size_t)SafeCopy(sFilter + n, 4, L"*.*") + 1;
+    n += (size_t)SafeCopy(sFilter + n, _countof(szAll), szAll) + 1;
     sFilter[n] = 0;
 
     pszFile[0] = 0;
@@ -421,8 +423,8 @@ int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath)
     if (pszPath == NULL)
         return 0;
     WCHAR sExpanded[PATH_CCH];
-    DWORD n = ExpandEnvironmentStringsW(pszPath, sExpanded, PATH_CCH);
-    if (n == 0 || n > PATH_CCH)
+    DWORD n = ExpandEnvironmentStringsW(pszPath, sExpanded, _countof(sExpanded));
+    if (n == 0 || n > _countof(sExpanded))
         return 0;   // the expanded name would not fit: no program of that name can be given
     DWORD nFound = SearchPathW(NULL, sExpanded, NULL, PATH_CCH, pszFullPath, NULL);
     if (nFound == 0 || nFound >= PATH_CCH)

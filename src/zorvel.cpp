@@ -62,8 +62,8 @@ int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
         sPath[nLen + 1] = 0;
 
         WCHAR sTemp[PATH_CCH];
-        DWORD nTemp = ExpandEnvironmentStringsW(L"%TEMP%", sTemp, PATH_CCH);
-        if (nTemp == 0 || nTemp > PATH_CCH)
+        DWORD nTemp = ExpandEnvironmentStringsW(L"%TEMP%", sTemp, _countof(sTemp));
+        if (nTemp == 0 || nTemp > _countof(sTemp))
         {
             sTemp[0] = 0;
             DebugLog(L"Error tempPath [%s]\n", sTemp);
@@ -104,7 +104,7 @@ int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
     WCHAR* pFile = wcsrchr(sPath, L'\\');
     if (!ZASSERT(pFile != 0))
         return CMD_TYPE_INVALID;
-    SafeCopy(s_sRelativeFile, PATH_CCH, pFile + 1);
+    SafeCopy(s_sRelativeFile, _countof(s_sRelativeFile), pFile + 1);
     pFile[1] = 0;
     *ppFile = s_sRelativeFile;
     DebugLog(L"CurrentDirectory [%s] [%s]\n", sPath, s_sRelativeFile);
