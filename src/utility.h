@@ -16,6 +16,12 @@
 #define EXTS_CCH   512
 #define LOG_CCH    4096
 
+// Allocation: operator new gives null when memory runs out (no exceptions), and every caller
+// tests for it. Test programs may replace the source of blocks, to count them or to fail one;
+// null (as in Zorvel.exe) means malloc and free. Sizes of 0 are asked as 1.
+extern void* (*g_pfnAllocBlock)(size_t cb);
+extern void (*g_pfnFreeBlock)(void* p);
+
 // Always-terminated copy and format: the result is cut to the buffer, never overflows.
 // Both give the number of characters written (without the terminator).
 int SafeCopy(WCHAR* pszDest, size_t cchDest, const WCHAR* pszSrc);

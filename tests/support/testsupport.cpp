@@ -1,7 +1,9 @@
 // Helpers shared by the test programs.
 #include "testsupport.h"
+#include "utility.h"
 #include <shlwapi.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 namespace zt {
 
@@ -331,6 +333,43 @@ void Click(int x, int y, bool bRight)
     Sleep(30);
     SendInput(1, &in[1], sizeof(INPUT));
     Sleep(30);
+}
+
+// ---- Allocation failure ----
+
+namespace {
+void* (*s_pfnPrevAlloc)(size_t) = nullptr;
+volatile LONG s_nCountdown = 0;
+volatile LONG s_bFailed = 0;
+
+void* FailingAlloc(size_t cb)
+{
+    if (s_nCountdown > 0 && InterlockedDecrement(&s_nCountdown) == 0)
+    {
+        InterlockedExchange(&s_bFailed, 1);
+        return nullptr;
+    }
+    return s_pfnPrevAlloc != nullptr ? s_pfnPrevAlloc(cb) : malloc(cb);
+}
+} // namespace
+
+FailAllocation::FailAllocation(int nNth)
+{
+    s_pfnPrevAlloc = g_pfnAllocBlock;
+    s_bFailed = 0;
+    s_nCountdown = nNth;
+    g_pfnAllocBlock = FailingAlloc;
+}
+
+FailAllocation::~FailAllocation()
+{
+    g_pfnAllocBlock = s_pfnPrevAlloc;
+    s_nCountdown = 0;
+}
+
+bool FailAllocation::Failed() const
+{
+    return s_bFailed != 0;
 }
 
 } // namespace zt

@@ -78,6 +78,20 @@ HWND WaitForProcessWindow(DWORD nPid, const std::wstring& sClass, const std::wst
 // The text of a message box (its static control), or empty.
 std::wstring MessageBoxText(HWND hBox);
 
+// Fails the n-th block that the program's allocation rule takes from now on (1: the next one),
+// so that a null branch after "new" runs; every other block comes from the source installed
+// before. Restores that source when it goes. One at a time.
+class FailAllocation
+{
+public:
+    explicit FailAllocation(int nNth);
+    ~FailAllocation();
+    FailAllocation(const FailAllocation&) = delete;
+    FailAllocation& operator=(const FailAllocation&) = delete;
+    // Whether the n-th allocation was reached (and failed).
+    bool Failed() const;
+};
+
 // Real input, as a user gives it.
 void KeyDown(WORD vk);
 void KeyUp(WORD vk);

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-// ---- Live item records: every allocation of a CMenuItem's size is tracked ----
+// ---- Live item records: every block of a CMenuItem's size is tracked ----
+// The program's allocation rule takes its blocks from here while the test program runs.
 namespace {
 const size_t kRecordSize = sizeof(CMenuItem);
 void* g_apRecords[8192];
@@ -30,14 +31,11 @@ int LiveRecords()
     Unlock();
     return n;
 }
-} // namespace
 
-void* operator new(size_t n)
+void* TrackingAlloc(size_t n)
 {
-    void* p = malloc(n ? n : 1);
-    if (p == nullptr)
-        abort();
-    if (n == kRecordSize)
+    void* p = malloc(n);
+    if (p != nullptr && n == kRecordSize)
     {
         Lock();
         int i = 0;
@@ -54,7 +52,7 @@ void* operator new(size_t n)
     return p;
 }
 
-void operator delete(void* p) noexcept
+void TrackingFree(void* p)
 {
     if (p == nullptr)
         return;
@@ -66,7 +64,9 @@ void operator delete(void* p) noexcept
     free(p);
 }
 
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
+// Installed before main: blocks made earlier came from malloc, which TrackingFree also frees.
+const bool g_bTracking = (g_pfnAllocBlock = TrackingAlloc, g_pfnFreeBlock = TrackingFree, true);
+} // namespace
 
 namespace {
 
