@@ -153,11 +153,14 @@ static void KeepLastProcess(HANDLE* phLast, HANDLE hNew)
 }
 
 // Starts one editor with Zorvel's environment and current directory; keeps its process handle.
-static void StartEditor(WCHAR* pszCommand, STARTUPINFOW* pSI, HANDLE* phLast)
+static void StartEditor(WCHAR* pszCommand, HANDLE* phLast)
 {
+    STARTUPINFOW si;
+    ZeroMemory(&si, sizeof(si));
+    si.cb = sizeof(si);
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof(pi));
-    if (CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, pSI, &pi))
+    if (CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
     {
         CloseHandle(pi.hThread);
         KeepLastProcess(phLast, pi.hProcess);
@@ -171,58 +174,60 @@ HANDLE CFileGroup::Execute()
     DebugLog(L"Execute\n");
     if (m_pFiles == NULL)
         return NULL;
-
-    HANDLE hLast = NULL;
     if (m_nShellOpen != 0)
-    {
-        SHELLEXECUTEINFOW sei;
-        ZeroMemory(&sei, sizeof(sei));
-        sei.cbSize = sizeof(sei);
-        sei.fMask = SEE_MASK_NOCLOSEPROCESS;
-        sei.lpVerb = L"open";
-        sei.nShow = SW_SHOW;
-        sei.lpDirectory = m_pszDir;
-        for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
-        {
-            DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
-            sei.lpFile = pFile->m_sFile;
-            sei.hProcess = NULL;
-            if (!ShellExecuteExW(&sei))
-            {
-                KeepLastProcess(&hLast, NULL);
-                return NULL;
-            }
-            KeepLastProcess(&hLast, sei.hProcess);
-        }
-        return hLast;
-    }
-
+        return ShellOpenEach();
     if (m_sEditor[0] == 0)
         return NULL;
-
-    STARTUPINFOW si;
-    ZeroMemory(&si, sizeof(si));
-    si.cb = sizeof(si);
     DebugLog(L"mode = %d\n", (int)m_nMode);
+    return m_nMode == 0 ? ExecuteEach() : ExecuteList();
+}
 
-    if (m_nMode == 0)
+HANDLE CFileGroup::ShellOpenEach()
+{
+    SHELLEXECUTEINFOW sei;
+    ZeroMemory(&sei, sizeof(sei));
+    sei.cbSize = sizeof(sei);
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS;
+    sei.lpVerb = L"open";
+    sei.nShow = SW_SHOW;
+    sei.lpDirectory = m_pszDir;
+    HANDLE hLast = NULL;
+    for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
-        WCHAR sCommand[EACH_CMD_CCH];
-        for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
+        DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
+        sei.lpFile = pFile->m_sFile;
+        sei.hProcess = NULL;
+        if (!ShellExecuteExW(&sei))
         {
-            DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
-            if (BuildFileCommand(pFile, sCommand, _countof(sCommand)) < 0)
-            {
-                DebugLog(L"command too long, file skipped\n");
-                continue;
-            }
-            DebugLog(L"command=[%s]\n", sCommand);
-            StartEditor(sCommand, &si, &hLast);
-            DebugLog(L"1 run CreateProcess!\n");
+            KeepLastProcess(&hLast, NULL);
+            return NULL;
         }
-        return hLast;
+        KeepLastProcess(&hLast, sei.hProcess);
     }
+    return hLast;
+}
 
+HANDLE CFileGroup::ExecuteEach()
+{
+    HANDLE hLast = NULL;
+    WCHAR sCommand[EACH_CMD_CCH];
+    for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
+    {
+        DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
+        if (BuildFileCommand(pFile, sCommand, _countof(sCommand)) < 0)
+        {
+            DebugLog(L"command too long, file skipped\n");
+            continue;
+        }
+        DebugLog(L"command=[%s]\n", sCommand);
+        StartEditor(sCommand, &hLast);
+        DebugLog(L"1 run CreateProcess!\n");
+    }
+    return hLast;
+}
+
+HANDLE CFileGroup::ExecuteList()
+{
     WCHAR* pszCommand = new WCHAR[LIST_CMD_CCH];
     if (pszCommand == NULL)
         return NULL;
@@ -236,7 +241,8 @@ HANDLE CFileGroup::Execute()
     if (nTaken < nFiles)
         DebugLog(L"command line full: only the first %d of %d files taken\n", nTaken, nFiles);
     DebugLog(L"f scommand=[%s]\n", pszCommand);
-    StartEditor(pszCommand, &si, &hLast);
+    HANDLE hLast = NULL;
+    StartEditor(pszCommand, &hLast);
     DebugLog(L"2 run CreateProcess!\n");
     delete[] pszCommand;
     return hLast;
@@ -313,37 +319,9 @@ int CCommander::ReadSelection(const WCHAR* pszFile)
         MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(80));
         return 0;
     }
-
-    int nSelCount = (int)SendMessageW(hList, LB_GETSELCOUNT, 0, 0);
-    if (nSelCount < 0)
-        nSelCount = 0;   // a single-selection list answers LB_ERR
-    int nCurrent;
-    if (nSelCount == 0)
-    {
-        nCurrent = (int)SendMessageW(hList, LB_GETCARETINDEX, 0, 0);
-        // Index -1 would select every line (and deselecting it later, every line again).
-        if (nCurrent >= 0)
-        {
-            SendMessageW(hList, LB_SETSEL, TRUE, (LPARAM)nCurrent);
-            m_hListBox = hList;
-            m_nAutoSelected = nCurrent;
-        }
-    }
-    else
-        nCurrent = (int)SendMessageW(hList, LB_GETCURSEL, 0, 0);
-
-    CIniConfig config;
-    if (config.GetInt(L"Position", L"Options", 0) == 1)
-        GetCursorPos(&m_ptMenu);
-    else
-    {
-        RECT rcItem = {0, 0, 0, 0};
-        RECT rcList = {0, 0, 0, 0};
-        SendMessageW(hList, LB_GETITEMRECT, (WPARAM)nCurrent, (LPARAM)&rcItem);
-        GetWindowRect(hList, &rcList);
-        m_ptMenu.x = rcItem.left + rcList.left + (rcItem.right - rcItem.left) / 4;
-        m_ptMenu.y = rcItem.bottom + rcList.top;
-    }
+    int nSelCount = 0;
+    int nCurrent = SelectCurrentLine(hList, &nSelCount);
+    PlaceMenu(hList, nCurrent);
 
     if (pszFile != NULL)
     {
@@ -353,14 +331,54 @@ int CCommander::ReadSelection(const WCHAR* pszFile)
         AddFile(sFile);
         return 1;
     }
+    return AddListLines(hList, nSelCount, nCurrent);
+}
 
+int CCommander::SelectCurrentLine(HWND hList, int* pnSelCount)
+{
+    int nSelCount = (int)SendMessageW(hList, LB_GETSELCOUNT, 0, 0);
+    if (nSelCount < 0)
+        nSelCount = 0;   // a single-selection list answers LB_ERR
+    *pnSelCount = nSelCount;
+    if (nSelCount != 0)
+        return (int)SendMessageW(hList, LB_GETCURSEL, 0, 0);
+
+    int nCurrent = (int)SendMessageW(hList, LB_GETCARETINDEX, 0, 0);
+    // Index -1 would select every line (and deselecting it later, every line again).
+    if (nCurrent >= 0)
+    {
+        SendMessageW(hList, LB_SETSEL, TRUE, (LPARAM)nCurrent);
+        m_hListBox = hList;
+        m_nAutoSelected = nCurrent;
+    }
+    return nCurrent;
+}
+
+void CCommander::PlaceMenu(HWND hList, int nCurrent)
+{
+    CIniConfig config;
+    if (config.GetInt(L"Position", L"Options", 0) == 1)
+    {
+        GetCursorPos(&m_ptMenu);
+        return;
+    }
+    RECT rcItem = {0, 0, 0, 0};
+    RECT rcList = {0, 0, 0, 0};
+    SendMessageW(hList, LB_GETITEMRECT, (WPARAM)nCurrent, (LPARAM)&rcItem);
+    GetWindowRect(hList, &rcList);
+    m_ptMenu.x = rcItem.left + rcList.left + (rcItem.right - rcItem.left) / 4;
+    m_ptMenu.y = rcItem.bottom + rcList.top;
+}
+
+int CCommander::AddListLines(HWND hList, int nSelCount, int nCurrent)
+{
     WCHAR* pszCurrent = ReadListLine(hList, nCurrent);
     DebugLog(L"current sel=%d\n", nCurrent);
     if (pszCurrent != NULL)
         AdjustDir(pszCurrent);
 
     LONG_PTR nStyle = GetWindowLongPtrW(hList, GWL_STYLE);
-
+    int nResult = 1;
     if (nSelCount == 0)
     {
         DebugLog(L"current sel=%d\n", nCurrent);
@@ -368,38 +386,40 @@ int CCommander::ReadSelection(const WCHAR* pszFile)
             AddFile(FetchFileName(pszCurrent, nStyle));
     }
     else
-    {
-        int nMax = config.GetInt(L"MaxFiles", L"Options", 16);
-        if (nMax < 1 || nMax > 16)
-            nMax = 16;
-        int nTake = nSelCount;
-        if (nSelCount > nMax)
-        {
-            if (MsgBox(g_hHostWnd, MB_ICONINFORMATION | MB_OKCANCEL, GetLangString(86), nMax) != IDOK)
-            {
-                delete[] pszCurrent;
-                return 0;
-            }
-            nTake = nMax;
-        }
-        int* pnItems = new int[nTake];
-        if (pnItems != NULL)
-        {
-            int nGot = (int)SendMessageW(hList, LB_GETSELITEMS, (WPARAM)nTake, (LPARAM)pnItems);
-            for (int i = 0; i < nGot && i < nTake; i++)
-            {
-                WCHAR* pszLine = ReadListLine(hList, pnItems[i]);
-                if (pszLine == NULL)
-                    continue;
-                DebugLog(L"File=[%s]\n", pszLine);
-                AddFile(FetchFileName(pszLine, nStyle));
-                delete[] pszLine;
-            }
-            delete[] pnItems;
-        }
-    }
+        nResult = AddSelectedLines(hList, nSelCount, nStyle);
     delete[] pszCurrent;
-    DumpGroups();
+    if (nResult)
+        DumpGroups();
+    return nResult;
+}
+
+int CCommander::AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle)
+{
+    CIniConfig config;
+    int nMax = config.GetInt(L"MaxFiles", L"Options", 16);
+    if (nMax < 1 || nMax > 16)
+        nMax = 16;
+    int nTake = nSelCount;
+    if (nSelCount > nMax)
+    {
+        if (MsgBox(g_hHostWnd, MB_ICONINFORMATION | MB_OKCANCEL, GetLangString(86), nMax) != IDOK)
+            return 0;
+        nTake = nMax;
+    }
+    int* pnItems = new int[nTake];
+    if (pnItems == NULL)
+        return 1;
+    int nGot = (int)SendMessageW(hList, LB_GETSELITEMS, (WPARAM)nTake, (LPARAM)pnItems);
+    for (int i = 0; i < nGot && i < nTake; i++)
+    {
+        WCHAR* pszLine = ReadListLine(hList, pnItems[i]);
+        if (pszLine == NULL)
+            continue;
+        DebugLog(L"File=[%s]\n", pszLine);
+        AddFile(FetchFileName(pszLine, nStyle));
+        delete[] pszLine;
+    }
+    delete[] pnItems;
     return 1;
 }
 
@@ -566,15 +586,26 @@ static int OnMenuCancelled()
     return -1;      // skip this group
 }
 
-int CCommander::RunBackground()
+// Makes the host window and the menu object when they do not exist yet.
+void CCommander::EnsureMenu()
 {
+    if (!EnsureMenuObject(m_ptMenu.x, m_ptMenu.y))
+        DebugLog(L"No menu object\n");
+}
+
+// Background mode asks the menu only for a group without a usable editor; foreground mode asks
+// it for every group, and makes it before the first. Without a menu object ChooseEditor gives 0,
+// as a menu closed without a choice.
+int CCommander::RunGroups(bool bForeground)
+{
+    if (bForeground)
+        EnsureMenu();
     for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
     {
-        if (!pGroup->FindEditor())
+        if (bForeground || !pGroup->FindEditor())
         {
-            if (!EnsureMenuObject(m_ptMenu.x, m_ptMenu.y))
-                DebugLog(L"No menu object\n");
-            // Without a menu object ChooseEditor gives 0, as a menu closed without a choice.
+            if (!bForeground)
+                EnsureMenu();
             if (pGroup->ChooseEditor(g_pMenu) == 0)
             {
                 int nResult = OnMenuCancelled();
@@ -587,21 +618,14 @@ int CCommander::RunBackground()
     return 1;
 }
 
+int CCommander::RunBackground()
+{
+    return RunGroups(false);
+}
+
 int CCommander::RunForeground()
 {
-    if (!EnsureMenuObject(m_ptMenu.x, m_ptMenu.y))
-        DebugLog(L"No menu object\n");
-    for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
-    {
-        if (pGroup->ChooseEditor(g_pMenu) == 0)
-        {
-            int nResult = OnMenuCancelled();
-            if (nResult >= 0)
-                return nResult;
-        }
-        MergeSameEditor(pGroup);
-    }
-    return 1;
+    return RunGroups(true);
 }
 
 int CCommander::Dispatch(bool bForeground)

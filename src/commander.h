@@ -18,6 +18,12 @@ public:
 
     static HWND GetFocusedListBox();
     int ReadSelection(const WCHAR* pszFile);
+    // Parts of ReadSelection: the current line (selected when nothing is), the menu point, and
+    // the list's lines as files (0 when the user declined the too-many-files question).
+    int SelectCurrentLine(HWND hList, int* pnSelCount);
+    void PlaceMenu(HWND hList, int nCurrent);
+    int AddListLines(HWND hList, int nSelCount, int nCurrent);
+    int AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle);
     static WCHAR* FetchFileName(WCHAR* pszText, LONG_PTR nStyle);
     void AddFile(WCHAR* pszFile);
     int MergeSameEditor(CFileGroup* pGroup);
@@ -25,6 +31,8 @@ public:
     int Dispatch(bool bForeground);
     int RunBackground();
     int RunForeground();
+    int RunGroups(bool bForeground);
+    void EnsureMenu();
     HANDLE ExecuteAll();
 
     // Fits m_sDir to the form of the list lines, given the current line.

@@ -39,7 +39,13 @@ public:
     void AppendFile(const WCHAR* pszFile);
     int FindEditor();
     int ChooseEditor(CMenuEx* pEditorMenu);
+    // Opens the group's files: the process handle of the last program started, or null.
     HANDLE Execute();
+    // The three ways Execute opens them: each file through the shell's "open", each file in
+    // the editor, or all files in one editor command line.
+    HANDLE ShellOpenEach();
+    HANDLE ExecuteEach();
+    HANDLE ExecuteList();
 
     // Command lines of Execute. The each-file line gives its length, or -1 (and an empty
     // buffer) when it does not fit. The list line is its leading part, then whole file parts
