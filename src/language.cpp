@@ -349,6 +349,72 @@ static void TakeLine(WCHAR* pszLine, WCHAR* pszLineEnd)
     g_pszLangText[nId] = pszText;
 }
 
+// The whole file in a heap buffer (one spare byte); null when it cannot be read or is too large.
+static char* ReadLanguageFile(const WCHAR* pszPath, size_t* pnBytes)
+{
+    FILE* pFile = _wfsopen(pszPath, L"rb", _SH_DENYNO);
+    if (pFile == NULL)
+        return NULL;
+    long nSize = -1;
+    if (fseek(pFile, 0, SEEK_END) == 0)
+        nSize = ftell(pFile);
+    char* pBytes = NULL;
+    if (nSize >= 0 && nSize <= LANG_FILE_MAX && fseek(pFile, 0, SEEK_SET) == 0)
+        pBytes = (char*)HeapAlloc(GetProcessHeap(), 0, (SIZE_T)nSize + 1);
+    if (pBytes != NULL)
+        *pnBytes = fread(pBytes, 1, (size_t)nSize, pFile);
+    fclose(pFile);
+    return pBytes;
+}
+
+// The file is text in the code page of the locale named like the language: each byte, or lead
+// and trail byte, becomes one UTF-16 unit. A terminated heap buffer of *pnUnits units, or null.
+static WCHAR* DecodeLanguageText(const char* pBytes, size_t nBytes, const WCHAR* pszLanguage, size_t* pnUnits)
+{
+    WCHAR* pszText = (WCHAR*)HeapAlloc(GetProcessHeap(), 0, (nBytes + 1) * sizeof(WCHAR));
+    if (pszText == NULL)
+        return NULL;
+    if (_wsetlocale(LC_ALL, pszLanguage) == NULL)
+        _wsetlocale(LC_ALL, L"");
+
+    size_t nUnits = 0;
+    mbtowc(NULL, NULL, 0);
+    for (size_t i = 0; i < nBytes;)
+    {
+        wchar_t wc = 0;
+        int n = mbtowc(&wc, pBytes + i, nBytes - i);
+        if (n > 0)
+        {
+            pszText[nUnits++] = wc;
+            i += (size_t)n;
+        }
+        else
+        {
+            // A zero byte stays a terminator; a byte the code page cannot convert shows as '?'.
+            pszText[nUnits++] = (n == 0) ? 0 : L'?';
+            i++;
+        }
+    }
+    pszText[nUnits] = 0;
+    *pnUnits = nUnits;
+    return pszText;
+}
+
+// Takes every "<id>=<text>" line of the decoded text into the table; the texts stay in place.
+static void TakeLines(WCHAR* pszText, size_t nUnits)
+{
+    WCHAR* pszEnd = pszText + nUnits;
+    for (WCHAR* pszLine = pszText; pszLine < pszEnd;)
+    {
+        WCHAR* pszLineEnd = pszLine;
+        while (pszLineEnd < pszEnd && *pszLineEnd != L'\n')
+            pszLineEnd++;
+        WCHAR* pszNext = (pszLineEnd < pszEnd) ? pszLineEnd + 1 : pszEnd;
+        TakeLine(pszLine, pszLineEnd);
+        pszLine = pszNext;
+    }
+}
+
 int LoadLanguage(const WCHAR* language)
 {
     if (!ZASSERT(language != 0))
@@ -358,67 +424,16 @@ int LoadLanguage(const WCHAR* language)
     WCHAR sPath[PATH_CCH];
     if (!BuildLanguagePath(language, sPath))
         return 0;
-    FILE* pFile = _wfsopen(sPath, L"rb", _SH_DENYNO);
-    if (pFile == NULL)
+    size_t nBytes = 0;
+    char* pBytes = ReadLanguageFile(sPath, &nBytes);
+    if (pBytes == NULL)
         return 0;
-    long nSize = -1;
-    if (fseek(pFile, 0, SEEK_END) == 0)
-        nSize = ftell(pFile);
-    if (nSize < 0 || nSize > LANG_FILE_MAX || fseek(pFile, 0, SEEK_SET) != 0)
-    {
-        fclose(pFile);
-        return 0;
-    }
-    char* pBytes = (char*)HeapAlloc(GetProcessHeap(), 0, (SIZE_T)nSize + 1);
-    WCHAR* pszBuffer = (WCHAR*)HeapAlloc(GetProcessHeap(), 0, ((SIZE_T)nSize + 1) * sizeof(WCHAR));
-    if (pBytes == NULL || pszBuffer == NULL)
-    {
-        if (pBytes != NULL)
-            HeapFree(GetProcessHeap(), 0, pBytes);
-        if (pszBuffer != NULL)
-            HeapFree(GetProcessHeap(), 0, pszBuffer);
-        fclose(pFile);
-        return 0;
-    }
-    size_t nBytes = fread(pBytes, 1, (size_t)nSize, pFile);
-    fclose(pFile);
-
-    // The file is text in the code page of the locale named like the language.
-    if (_wsetlocale(LC_ALL, language) == NULL)
-        _wsetlocale(LC_ALL, L"");
-
-    // Each byte, or lead and trail byte, becomes one UTF-16 unit.
     size_t nUnits = 0;
-    mbtowc(NULL, NULL, 0);
-    for (size_t i = 0; i < nBytes;)
-    {
-        wchar_t wc = 0;
-        int n = mbtowc(&wc, pBytes + i, nBytes - i);
-        if (n > 0)
-        {
-            pszBuffer[nUnits++] = wc;
-            i += (size_t)n;
-        }
-        else
-        {
-            // A zero byte stays a terminator; a byte the code page cannot convert shows as '?'.
-            pszBuffer[nUnits++] = (n == 0) ? 0 : L'?';
-            i++;
-        }
-    }
-    pszBuffer[nUnits] = 0;
+    WCHAR* pszText = DecodeLanguageText(pBytes, nBytes, language, &nUnits);
     HeapFree(GetProcessHeap(), 0, pBytes);
-
-    WCHAR* pszEnd = pszBuffer + nUnits;
-    for (WCHAR* pszLine = pszBuffer; pszLine < pszEnd;)
-    {
-        WCHAR* pszLineEnd = pszLine;
-        while (pszLineEnd < pszEnd && *pszLineEnd != L'\n')
-            pszLineEnd++;
-        WCHAR* pszNext = (pszLineEnd < pszEnd) ? pszLineEnd + 1 : pszEnd;
-        TakeLine(pszLine, pszLineEnd);
-        pszLine = pszNext;
-    }
-    g_pLangBuffer = pszBuffer;
+    if (pszText == NULL)
+        return 0;
+    TakeLines(pszText, nUnits);
+    g_pLangBuffer = pszText;
     return 1;
 }

@@ -206,19 +206,71 @@ static void CloseMutex()
     }
 }
 
+// Takes the named mutex; false when it cannot be made or another instance holds it.
+static bool TakeInstanceMutex()
+{
+    g_hMutex = CreateMutexW(NULL, FALSE, L"Zorvel");
+    if (g_hMutex == NULL || GetLastError() == ERROR_ALREADY_EXISTS)
+    {
+        DebugLog(L"One instance is running!\n");
+        return false;
+    }
+    return true;
+}
+
+// Started without a usable command line: tell the user how Zorvel is meant to be started.
+static void ShowStartHint()
+{
+    CreateHostWindow(SW_HIDE);
+    MsgBox(g_hHostWnd, MB_ICONINFORMATION, GetLangString(80));
+    DebugLog(L"CMD_TYPE_INVALID\n");
+}
+
+// The single file of a temporary or relative command line, else the file manager's selection.
+static int ReadSelectionOf(CCommander* pCommander, int nType, const WCHAR* pFile)
+{
+    if (nType == CMD_TYPE_TEMPFILE || nType == CMD_TYPE_RELATIVEFILE)
+    {
+        DebugLog(L"CMD_TYPE_TEMPFILE type=%d\n", nType);
+        return pCommander->ReadSelection(pFile);
+    }
+    DebugLog(L"CMD_TYPE_FILE\n");
+    return pCommander->ReadSelection(NULL);
+}
+
+static int ReadRunMode()
+{
+    CIniConfig config;
+    return config.GetInt(L"RunMode", L"Options", 12);
+}
+
+// A temporary file's editor may live long: Zorvel frees what it holds, then waits for it.
+static void ReleaseAndWait(CCommander* pCommander, HANDLE hProcess)
+{
+    delete pCommander;
+    if (g_pMenu != NULL)
+    {
+        delete g_pMenu;
+        g_pMenu = NULL;
+    }
+    if (g_hHostWnd != NULL)
+    {
+        DestroyWindow(g_hHostWnd);
+        g_hHostWnd = NULL;
+    }
+    SetProcessWorkingSetSize(GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
+    WaitForSingleObject(hProcess, INFINITE);
+    DebugLog(L"Wait complete\n");
+}
+
 int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
 {
     g_hInst = hInstance;
     // The physical state at start: this fresh thread has seen no input of its own yet.
     int nEsc = GetAsyncKeyState(VK_ESCAPE) & 0x8000;
     int nCaps = GetAsyncKeyState(VK_CAPITAL) & 0x8000;
-
-    g_hMutex = CreateMutexW(NULL, FALSE, L"Zorvel");
-    if (g_hMutex == NULL || GetLastError() == ERROR_ALREADY_EXISTS)
-    {
-        DebugLog(L"One instance is running!\n");
+    if (!TakeInstanceMutex())
         return 0;
-    }
 
     static WCHAR sEmpty[1] = L"";
     WCHAR* pCmdLine = pszCmdLine ? pszCmdLine : sEmpty;
@@ -229,38 +281,19 @@ int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
     WCHAR* pFile = NULL;
     int nType = ParseCommandLine(&pCmdLine, sPath, &pFile);
     DebugLog(L"Parsed lpCmdLine[%s] sPath[%s] File[%s]\n", pCmdLine, sPath, pFile ? pFile : L"");
-
     if (nType == CMD_TYPE_INVALID)
     {
-        CreateHostWindow(SW_HIDE);
-        MsgBox(g_hHostWnd, MB_ICONINFORMATION, GetLangString(80));
-        DebugLog(L"CMD_TYPE_INVALID\n");
+        ShowStartHint();
         return 0;
     }
 
     CCommander* pCommander = new CCommander(sPath);
-    int nRead;
-    if (nType == CMD_TYPE_TEMPFILE || nType == CMD_TYPE_RELATIVEFILE)
-    {
-        DebugLog(L"CMD_TYPE_TEMPFILE type=%d\n", nType);
-        nRead = pCommander->ReadSelection(pFile);
-    }
-    else
-    {
-        DebugLog(L"CMD_TYPE_FILE\n");
-        nRead = pCommander->ReadSelection(NULL);
-    }
-    if (!nRead)
+    if (!ReadSelectionOf(pCommander, nType, pFile))
         return 0;
 
-    int nRunMode;
-    {
-        CIniConfig config;
-        nRunMode = config.GetInt(L"RunMode", L"Options", 12);
-    }
+    int nRunMode = ReadRunMode();
     int nHeld = (nEsc ? 1 : 0) + (nCaps ? 2 : 0);
     DebugLog(L"nFore=%d %d %d %d\n", nRunMode & 3, nEsc, nCaps, nHeld);
-
     if (!pCommander->Dispatch(IsForegroundMode(nRunMode, nHeld)))
     {
         CloseMutex();
@@ -270,23 +303,7 @@ int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
     HANDLE hProcess = pCommander->ExecuteAll();
     CloseMutex();
     DebugLog(L"Type=%d process=%d\n", nType, (int)(INT_PTR)hProcess);
-
     if (nType == CMD_TYPE_TEMPFILE)
-    {
-        delete pCommander;
-        if (g_pMenu != NULL)
-        {
-            delete g_pMenu;
-            g_pMenu = NULL;
-        }
-        if (g_hHostWnd != NULL)
-        {
-            DestroyWindow(g_hHostWnd);
-            g_hHostWnd = NULL;
-        }
-        SetProcessWorkingSetSize(GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
-        WaitForSingleObject(hProcess, INFINITE);
-        DebugLog(L"Wait complete\n");
-    }
+        ReleaseAndWait(pCommander, hProcess);
     return 0;
 }
