@@ -5,6 +5,7 @@
 #include "dialogabout.h"
 #include "dialogedit.h"
 #include "filegroup.h"
+#include "gdiscope.h"
 #include "language.h"
 #include "menuitem.h"
 #include "resource.h"
@@ -676,11 +677,10 @@ int CMenuBase::ShowTooltip()
         return 0;
     }
 
-    HDC hDC = GetDC(m_hHostWnd);
-    HFONT hFont = CreateMenuFont(FW_NORMAL);
-    HGDIOBJ hOldFont = hFont != NULL ? SelectObject(hDC, hFont) : NULL;
+    CWindowDC dc(m_hHostWnd);
+    CGdiSelect font(dc, CreateMenuFont(FW_NORMAL));
     RECT rcText = {0, 0, 0, 0};
-    DrawTextW(hDC, pszText, -1, &rcText, DT_CALCRECT);
+    DrawTextW(dc, pszText, -1, &rcText, DT_CALCRECT);
     int w = rcText.right - rcText.left + 8;
     int h = rcText.bottom - rcText.top + 8;
 
@@ -697,19 +697,13 @@ int CMenuBase::ShowTooltip()
     // Let the window erase its background now, not over the text later.
     UpdateWindow(m_hHostWnd);
 
-    SetTextColor(hDC, GetSysColor(COLOR_INFOTEXT));
-    SetBkMode(hDC, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    SetBkMode(dc, TRANSPARENT);
     RECT rcClient;
     GetClientRect(m_hHostWnd, &rcClient);
     rcClient.left += 4;
     rcClient.top += 4;
-    DrawTextW(hDC, pszText, -1, &rcClient, DT_VCENTER);
-
-    if (hOldFont != NULL)
-        SelectObject(hDC, hOldFont);
-    ReleaseDC(m_hHostWnd, hDC);
-    if (hFont != NULL)
-        DeleteObject(hFont);
+    DrawTextW(dc, pszText, -1, &rcClient, DT_VCENTER);
     return 1;
 }
 

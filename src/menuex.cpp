@@ -1,5 +1,6 @@
 // Owner-drawn menu item records and their drawing; the menu object as OLE drop target.
 #include "menuex.h"
+#include "gdiscope.h"
 #include "utility.h"
 #include <stddef.h>
 #include <wchar.h>
@@ -91,24 +92,17 @@ void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
     if (!ZASSERT(lpItem != 0) || !ZASSERT(lpMIS->itemID != 0))
         return;
 
-    HDC hDC = GetDC(NULL);
-    HFONT hFont = CreateMenuFont(lpItem->m_nMatch != 0 ? FW_BOLD : FW_NORMAL);
-    HGDIOBJ hOldFont = hFont != NULL ? SelectObject(hDC, hFont) : NULL;
+    CWindowDC dc(NULL);
+    CGdiSelect font(dc, CreateMenuFont(lpItem->m_nMatch != 0 ? FW_BOLD : FW_NORMAL));
 
     SIZE size = {};
-    GetTextExtentPointW(hDC, lpItem->m_sName, (int)wcslen(lpItem->m_sName), &size);
+    GetTextExtentPointW(dc, lpItem->m_sName, (int)wcslen(lpItem->m_sName), &size);
     // DrawItemText keeps SM_CXSMICON + 12 pixels left and 12 right of the name: without these
     // margins in the width the widest name would always end in an ellipsis.
     int nWidth = size.cx + GetSystemMetrics(SM_CXSMICON) + TEXT_MARGINS;
     int nLimit = GetMenuWidthLimit();
     lpMIS->itemWidth = (UINT)(nWidth < nLimit ? nWidth : nLimit);
     lpMIS->itemHeight = (UINT)(GetSystemMetrics(SM_CYMENU) + 1);
-
-    if (hOldFont != NULL)
-        SelectObject(hDC, hOldFont);
-    ReleaseDC(NULL, hDC);
-    if (hFont != NULL)
-        DeleteObject(hFont);
 }
 
 void OnDrawItem(DRAWITEMSTRUCT* lpDIS)
@@ -141,21 +135,15 @@ void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, bool bSelected, bool 
         return;
     }
     int nColor = bSelected ? COLOR_HIGHLIGHT : COLOR_MENU;
-    HDC hMemDC = CreateCompatibleDC(hDC);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hDC, cx, cy);
-    if (hMemDC != NULL && hBitmap != NULL)
+    CMemoryDC memDC(hDC);
+    CGdiSelect bitmap(memDC, CreateCompatibleBitmap(hDC, cx, cy));
+    if (memDC != NULL && bitmap.Get() != NULL)
     {
-        HGDIOBJ hOld = SelectObject(hMemDC, hBitmap);
         // The background brush makes the icon's transparent parts the item's colour, which
         // DrawGrayIcon then leaves unwritten.
-        DrawIconEx(hMemDC, 0, 0, hIcon, cx, cy, 0, GetSysColorBrush(nColor), DI_NORMAL);
-        DrawGrayIcon(hDC, hMemDC, x, y, cx, cy, GetSysColor(nColor));
-        SelectObject(hMemDC, hOld);
+        DrawIconEx(memDC, 0, 0, hIcon, cx, cy, 0, GetSysColorBrush(nColor), DI_NORMAL);
+        DrawGrayIcon(hDC, memDC, x, y, cx, cy, GetSysColor(nColor));
     }
-    if (hBitmap != NULL)
-        DeleteObject(hBitmap);
-    if (hMemDC != NULL)
-        DeleteDC(hMemDC);
 }
 
 void DrawGrayIcon(HDC hDestDC, HDC hSrcDC, int x, int y, int nWidth, int nHeight, COLORREF crBackground)
@@ -229,8 +217,7 @@ void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, 
         LOGFONTW lf = {};
         GetObjectW(GetCurrentObject(hDC, OBJ_FONT), sizeof(lf), &lf);
         lf.lfWeight = FW_BOLD;
-        HFONT hBold = CreateFontIndirectW(&lf);
-        HGDIOBJ hOld = hBold != NULL ? SelectObject(hDC, hBold) : NULL;
+        CGdiSelect bold(hDC, CreateFontIndirectW(&lf));
         if (bTitle)
         {
             WCHAR sShort[TITLE_CCH];
@@ -240,10 +227,6 @@ void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, 
         }
         else
             DrawTextW(hDC, pszText, -1, &rc, nFlags);
-        if (hOld != NULL)
-            SelectObject(hDC, hOld);
-        if (hBold != NULL)
-            DeleteObject(hBold);
     }
     SetTextColor(hDC, crOld);
     SetBkMode(hDC, nOldMode);

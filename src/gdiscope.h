@@ -1,0 +1,56 @@
+// Scope holders for GDI: a device context, and an object selected into one, are given back when
+// the holder goes, in the reverse order of their making, on every path out of the scope.
+#pragma once
+#include <windows.h>
+
+// A window's device context (GetDC, ReleaseDC); hWnd null gives the screen's.
+class CWindowDC
+{
+public:
+    explicit CWindowDC(HWND hWnd) : m_hWnd(hWnd), m_hDC(GetDC(hWnd)) {}
+    ~CWindowDC() { if (m_hDC != NULL) ReleaseDC(m_hWnd, m_hDC); }
+    operator HDC() const { return m_hDC; }
+private:
+    CWindowDC(const CWindowDC&) = delete;
+    CWindowDC& operator=(const CWindowDC&) = delete;
+    HWND m_hWnd;
+    HDC m_hDC;
+};
+
+// A memory device context compatible with another (CreateCompatibleDC, DeleteDC); may be null.
+class CMemoryDC
+{
+public:
+    explicit CMemoryDC(HDC hDC) : m_hDC(CreateCompatibleDC(hDC)) {}
+    ~CMemoryDC() { if (m_hDC != NULL) DeleteDC(m_hDC); }
+    operator HDC() const { return m_hDC; }
+private:
+    CMemoryDC(const CMemoryDC&) = delete;
+    CMemoryDC& operator=(const CMemoryDC&) = delete;
+    HDC m_hDC;
+};
+
+// Owns a GDI object (font, bitmap, pen) and keeps it selected into a device context: selects it
+// on construction, and on destruction puts the previous object back, then deletes its own. A null
+// object, or a null device context, is not selected; an owned object is deleted in any case.
+class CGdiSelect
+{
+public:
+    CGdiSelect(HDC hDC, HGDIOBJ hObject)
+        : m_hDC(hDC), m_hObject(hObject),
+          m_hOld(hDC != NULL && hObject != NULL ? SelectObject(hDC, hObject) : NULL) {}
+    ~CGdiSelect()
+    {
+        if (m_hOld != NULL)
+            SelectObject(m_hDC, m_hOld);
+        if (m_hObject != NULL)
+            DeleteObject(m_hObject);
+    }
+    HGDIOBJ Get() const { return m_hObject; }
+private:
+    CGdiSelect(const CGdiSelect&) = delete;
+    CGdiSelect& operator=(const CGdiSelect&) = delete;
+    HDC m_hDC;
+    HGDIOBJ m_hObject;
+    HGDIOBJ m_hOld;
+};
