@@ -141,6 +141,12 @@ int EnsureMenuObject(int x, int y)
     if (g_pMenu != NULL)
         return 1;
     g_pMenu = new CMenuEx(g_hHostWnd, x, y);
+    if (g_pMenu != NULL && g_pMenu->m_pConfig == NULL)
+    {
+        // A menu without its INI store would fail at its first use: it counts as not made.
+        delete g_pMenu;
+        g_pMenu = NULL;
+    }
     return g_pMenu != NULL ? 1 : 0;
 }
 
@@ -288,6 +294,12 @@ int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
     }
 
     CCommander* pCommander = new CCommander(sPath);
+    if (pCommander == NULL)
+    {
+        DebugLog(L"No memory for the commander\n");
+        CloseMutex();
+        return 0;
+    }
     if (!ReadSelectionOf(pCommander, nType, pFile))
         return 0;
 
