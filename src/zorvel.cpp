@@ -16,6 +16,21 @@ CMenuEx* g_pMenu = NULL;
 // The relative form keeps the file name apart from the directory buffer.
 static WCHAR s_sRelativeFile[PATH_CCH];
 
+// Whether the directory and its closing backslash fit a PATH_CCH buffer.
+static bool FitsWithBackslash(const WCHAR* pszDir)
+{
+    return wcslen(pszDir) + 2 <= PATH_CCH;
+}
+
+// A directory cut to the buffer would name another folder: it is refused like any other path
+// too long for Zorvel's buffers.
+static int RefuseLongDirectory(const WCHAR* pszDir, WCHAR* sPath)
+{
+    DebugLog(L"Directory too long [%s]\n", pszDir);
+    sPath[0] = 0;
+    return CMD_TYPE_INVALID;
+}
+
 int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
 {
     WCHAR* pCmdLine = ppCmdLine ? *ppCmdLine : NULL;
@@ -52,12 +67,13 @@ int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
         {
             if (nLong == 0)
                 DebugLog(L"GetLongPathName Error [%s] to [%s] maybe use folder protect!\n", pCmdLine, sPath);
+            if (!FitsWithBackslash(pCmdLine))
+                return RefuseLongDirectory(pCmdLine, sPath);
             SafeCopy(sPath, PATH_CCH, pCmdLine);
         }
-        // A directory that fills the buffer keeps its last unit for the backslash.
+        else if (!FitsWithBackslash(sPath))
+            return RefuseLongDirectory(sPath, sPath);
         size_t nLen = wcslen(sPath);
-        if (nLen > PATH_CCH - 2)
-            nLen = PATH_CCH - 2;
         sPath[nLen] = L'\\';
         sPath[nLen + 1] = 0;
 

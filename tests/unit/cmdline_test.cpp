@@ -1,6 +1,7 @@
 // Command-line classification and the run-mode decision.
 #include <gtest/gtest.h>
 #include "testsupport.h"
+#include "utility.h"
 #include "zorvel.h"
 #include <string>
 
@@ -169,6 +170,37 @@ TEST_F(CmdLineTest, RootCurrentDirectoryDoublesTheBackslash)
     EXPECT_EQ(CMD_TYPE_RELATIVEFILE, p.nType);
     EXPECT_EQ(L"C:\\\\", p.sDir);
     EXPECT_EQ(L"zorvel-root-test.txt", p.sFile);
+}
+
+// A directory that leaves no room in the 260-unit buffer for its closing backslash is refused,
+// not cut: a cut one names another folder. It does not exist, so it is used as given.
+TEST(CmdLineLongDirectory, RefusedWhenItsBackslashDoesNotFit)
+{
+    zt::TempDir logDir(L"cmdlog");
+    WCHAR sOldLog[PATH_CCH];
+    SafeCopy(sOldLog, _countof(sOldLog), g_szLogPath);
+    SafeCopy(g_szLogPath, _countof(g_szLogPath), logDir.File(L"test.log").c_str());
+
+    struct Case { size_t nDirLen; int nType; };
+    const Case cases[] = {
+        {258, CMD_TYPE_FILE},      // 258 units, the backslash and the terminator fill the buffer
+        {259, CMD_TYPE_INVALID},   // fits the buffer, but not with its backslash
+        {300, CMD_TYPE_INVALID},   // longer than the buffer
+    };
+    for (const Case& c : cases)
+    {
+        std::wstring sDir = L"C:\\" + std::wstring(c.nDirLen - 3, L'd');
+        Parsed p = Parse(sDir + L"\\a.txt");
+        EXPECT_EQ(c.nType, p.nType) << c.nDirLen;
+        if (c.nType == CMD_TYPE_FILE)
+        {
+            EXPECT_EQ(sDir + L"\\", p.sDir);
+            EXPECT_EQ(L"a.txt", p.sFile);
+        }
+    }
+    std::wstring sLog = zt::ReadLatin1(logDir.File(L"test.log"));
+    SafeCopy(g_szLogPath, _countof(g_szLogPath), sOldLog);
+    EXPECT_NE(std::wstring::npos, sLog.find(L"Directory too long [C:\\" + std::wstring(256, L'd') + L"]\r\n"));
 }
 
 TEST(RunMode, ForegroundTable)
