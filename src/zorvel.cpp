@@ -244,7 +244,7 @@ static bool TakeInstanceMutex()
 static void ShowStartHint()
 {
     CreateHostWindow(SW_HIDE);
-    MsgBox(g_hHostWnd, MB_ICONINFORMATION, GetLangString(80));
+    MsgBox(g_hHostWnd, MB_ICONINFORMATION, L"%s", GetLangString(80));
     DebugLog(L"CMD_TYPE_INVALID\n");
 }
 

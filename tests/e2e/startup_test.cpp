@@ -39,6 +39,25 @@ TEST(Startup, WithoutCommandLineShowsTheSetupHint)
     EXPECT_NE(std::wstring::npos, log.find(L"CMD_TYPE_INVALID\r\n"));
 }
 
+// The hint is shown as text, not used as a format: a translation's "%%" stays as written, as it
+// does in the box of the selection reader.
+TEST(Startup, TranslatedSetupHintIsShownAsWritten)
+{
+    zt::ProgramFolder prog;
+    CreateDirectoryW((prog.Dir() + L"language").c_str(), NULL);
+    ASSERT_TRUE(zt::WriteTextFile(prog.Dir() + L"language\\Percent.lng", "80=Press F4: 100%% sure.\r\n"));
+    ASSERT_TRUE(zt::WriteTextFile(prog.Ini(), "[Options]\r\nLanguage=Percent\r\n"));
+    zt::Process zorvel;
+    ASSERT_TRUE(zorvel.Start(prog.Exe(), L""));
+
+    HWND hBox = WaitForMessageBox(zorvel);
+    ASSERT_NE(nullptr, hBox) << "no message box from Zorvel";
+    EXPECT_EQ(L"Press F4: 100%% sure.", zt::MessageBoxText(hBox));
+    SetForegroundWindow(hBox);
+    zt::PressKey(VK_RETURN);
+    EXPECT_TRUE(zorvel.Wait(15000)) << "Zorvel did not end after the message was answered";
+}
+
 TEST(Startup, SecondInstanceWhileTheFirstStartsQuitsSilently)
 {
     // The first instance holds the mutex until its first menu or box is idle; stand in for it.
