@@ -643,7 +643,12 @@ HANDLE CCommander::ExecuteAll()
     for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
     {
         HANDLE hProcess = pGroup->Execute();
-        if (hResult != NULL && hResult != (HANDLE)1)
+        bool bStarted = hResult != NULL && hResult != (HANDLE)1;
+        // A group that starts nothing keeps the last editor that was started: the entry waits
+        // on it for a temporary file.
+        if (hProcess == NULL && bStarted)
+            continue;
+        if (bStarted)
             CloseHandle(hResult);
         hResult = hProcess;
     }

@@ -257,6 +257,39 @@ TEST_F(GroupTest, MergeSameEditor)
     }
 }
 
+// ExecuteAll hands back the process of the last editor actually started: a later group that
+// starts nothing must not close it and give null instead (the entry waits on it).
+TEST_F(GroupTest, ExecuteAllKeepsTheLastEditorStarted)
+{
+    const std::wstring sStub = zt::ExeDir() + L"StubEditor.exe";
+    enum Result { kNull, kNoGroups, kProcess };
+    struct Case { const char* pszName; std::vector<bool> started; Result result; };
+    const Case cases[] = {
+        {"StartedThenNothing", {true, false}, kProcess},
+        {"NothingThenStarted", {false, true}, kProcess},
+        {"StartedThenNothingTwice", {true, false, false}, kProcess},
+        {"NothingStarted", {false, false}, kNull},
+        {"NoGroups", {}, kNoGroups},
+    };
+    for (const Case& c : cases)
+    {
+        delete m_pCommander;
+        m_pCommander = new CCommander(L"D:\\W\\");
+        for (bool bStarted : c.started)
+            AddGroup({L"a.txt"}, bStarted ? sStub.c_str() : L"", 0);
+        HANDLE h = m_pCommander->ExecuteAll();
+        if (c.result == kProcess)
+        {
+            ASSERT_TRUE(h != nullptr && h != (HANDLE)1) << c.pszName;
+            EXPECT_NE(0u, GetProcessId(h)) << c.pszName << ": not a process handle";
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 15000)) << c.pszName;
+            CloseHandle(h);
+        }
+        else
+            EXPECT_EQ(c.result == kNull ? nullptr : (HANDLE)1, h) << c.pszName;
+    }
+}
+
 TEST_F(GroupTest, MergeTakesTheFirstGroupWithTheSameEditor)
 {
     CFileGroup* pTxt = AddGroup({L"a.txt"}, L"D:\\Ed\\ed.exe", 1);
