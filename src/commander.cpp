@@ -9,6 +9,20 @@
 
 // ---- File nodes and groups ----
 
+// Deletes the records chained behind one through m_pNext, one at a time: a recursive delete
+// through the destructors could exhaust the stack on a long list.
+template <class T>
+static void DeleteChain(T* pFirst)
+{
+    while (pFirst != NULL)
+    {
+        T* pNext = pFirst->m_pNext;
+        pFirst->m_pNext = NULL;
+        delete pFirst;
+        pFirst = pNext;
+    }
+}
+
 CFileNode::CFileNode(const WCHAR* pszFile)
 {
     m_pNext = NULL;
@@ -17,15 +31,7 @@ CFileNode::CFileNode(const WCHAR* pszFile)
 
 CFileNode::~CFileNode()
 {
-    // Iterative, so that a long list cannot exhaust the stack.
-    CFileNode* pNode = m_pNext;
-    while (pNode != NULL)
-    {
-        CFileNode* pNext = pNode->m_pNext;
-        pNode->m_pNext = NULL;
-        delete pNode;
-        pNode = pNext;
-    }
+    DeleteChain(m_pNext);
 }
 
 CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* filename)
@@ -48,14 +54,7 @@ CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* filename)
 CFileGroup::~CFileGroup()
 {
     delete m_pFiles;
-    CFileGroup* pGroup = m_pNext;
-    while (pGroup != NULL)
-    {
-        CFileGroup* pNext = pGroup->m_pNext;
-        pGroup->m_pNext = NULL;
-        delete pGroup;
-        pGroup = pNext;
-    }
+    DeleteChain(m_pNext);
 }
 
 void CFileGroup::AppendFile(const WCHAR* filename)

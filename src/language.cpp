@@ -208,6 +208,19 @@ struct FormatSpec
     WCHAR cConv;
 };
 
+// Steps over a width or precision: digits, or a '*' that takes an int argument.
+static const WCHAR* SkipFieldWidth(const WCHAR* p, FormatSpec* pSpec)
+{
+    if (*p == L'*')
+    {
+        pSpec->nStars++;
+        p++;
+    }
+    while (*p >= L'0' && *p <= L'9')
+        p++;
+    return p;
+}
+
 // Finds the next specifier at or after p ("%%" is none); gives the position behind it, or NULL.
 static const WCHAR* NextFormatSpec(const WCHAR* p, FormatSpec* pSpec)
 {
@@ -227,24 +240,9 @@ static const WCHAR* NextFormatSpec(const WCHAR* p, FormatSpec* pSpec)
     pSpec->cConv = 0;
     while (*p != 0 && wcschr(L"-+ #0", *p) != NULL)
         p++;
-    if (*p == L'*')
-    {
-        pSpec->nStars++;
-        p++;
-    }
-    while (*p >= L'0' && *p <= L'9')
-        p++;
+    p = SkipFieldWidth(p, pSpec);
     if (*p == L'.')
-    {
-        p++;
-        if (*p == L'*')
-        {
-            pSpec->nStars++;
-            p++;
-        }
-        while (*p >= L'0' && *p <= L'9')
-            p++;
-    }
+        p = SkipFieldWidth(p + 1, pSpec);
     int nSize = 0;
     while (*p != 0 && wcschr(L"hlLIwzjtq", *p) != NULL)
     {
