@@ -90,15 +90,24 @@ int CMenuBase::LoadMainMenu()
     WCHAR sTitle[PATH_CCH];
     int bEnable = 0;
     GetMenuTitle(m_pGroup, sTitle, &bEnable);
-    AppendMenuItem(ID_TITLE, new CMenuItem(sTitle, NULL, bEnable, 1, 1));
-    AddEditorItem(0);
+    int nMissing = 0;
+    nMissing += !AppendMenuItem(ID_TITLE, new CMenuItem(sTitle, NULL, bEnable, 1, 1));
+    nMissing += AddEditorItem(0) < 0;
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     for (int nIndex = 1; nIndex < m_pConfig->GetCount(); nIndex++)
-        AddEditorItem(nIndex);
-    AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(15), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
+        nMissing += AddEditorItem(nIndex) <= 0;
+    nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(15), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
-    AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(16), NULL, 1, 0, 0));
-    AppendMenuItem(ID_ABOUT, new CMenuItem(GetLangString(17), NULL, 1, 0, 0));
+    nMissing += !AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(16), NULL, 1, 0, 0));
+    nMissing += !AppendMenuItem(ID_ABOUT, new CMenuItem(GetLangString(17), NULL, 1, 0, 0));
+    // Positions map to editor indexes by counting: a menu that lacks an item (its record could
+    // not be made) would act on the wrong records, so it is not kept.
+    if (nMissing != 0)
+    {
+        DebugLog(L"Main menu incomplete (%d items missing): not shown\n", nMissing);
+        DestroyMainMenu();
+        return 0;
+    }
     return 1;
 }
 
@@ -165,7 +174,7 @@ int CMenuBase::AddEditorItem(int nIndex)
         SafeCopy(item.m_sExtensions, _countof(item.m_sExtensions), m_pConfig->GetExtensions(nIndex));
         DebugLog(L"Program%d cannot be read: listed greyed\n", nIndex);
     }
-    return AppendMenuItem(ID_EDITOR_BASE + nIndex, new CMenuItem(&item, m_pszExtension));
+    return AppendMenuItem(ID_EDITOR_BASE + nIndex, new CMenuItem(&item, m_pszExtension)) ? 1 : -1;
 }
 
 int CMenuBase::AppendMenuItem(UINT nId, CMenuItem* pMenuItem)
@@ -330,7 +339,11 @@ int CMenuBase::ShowMainMenu(CFileGroup* pgroup)
     if (m_hMainMenu == NULL)
     {
         m_pGroup = pgroup;
-        LoadMainMenu();
+        if (!LoadMainMenu())
+        {
+            m_nFlags = 0;
+            return 0;   // as a menu closed without a choice
+        }
     }
     else if (pgroup != m_pGroup)
     {

@@ -58,10 +58,13 @@ public:
     int LastEditorPosition();
     int OtherProgramPosition();
 
-    // Building and structure.
+    // Building and structure. LoadMainMenu gives 0, and leaves no main menu, when an item could
+    // not be made.
     int LoadMainMenu();
     int UpdateMainMenu();
     int GetMenuTitle(CFileGroup* pgroup, WCHAR* title, int* pbEnable);
+    // 1 appended; 0 the default slot is empty (nothing appended); -1 the record's item could not
+    // be made, so the menu lacks it.
     int AddEditorItem(int nIndex);
     int AppendMenuItem(UINT nId, CMenuItem* pMenuItem);
     bool IsSeparator(int nIndex);

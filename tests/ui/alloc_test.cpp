@@ -130,6 +130,52 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuAllocCase{"NothingOfItsOwn", 3, true}),
     [](const ::testing::TestParamInfo<MenuAllocCase>& info) { return std::string(info.param.pszName); });
 
+// Positions map to editor indexes by counting, so a main menu that lacks an item whose record
+// could not be made would act on the wrong records: it is not kept. Each allocation of the build
+// in turn fails (title, default editor, editors, fixed items) until one build needs no more.
+TEST(OutOfMemory, MainMenuIsBuiltWholeOrNotAtAll)
+{
+    LogScope log;
+    zt::IniScope ini;
+    zt::EditorDef def;
+    def.sName = L"Default";
+    def.sPath = zt::ExistingProgram();
+    std::vector<zt::EditorDef> editors(3, def);
+    editors[1].sName = L"One";
+    editors[2].sName = L"Two";
+    ASSERT_TRUE(ini.Write(editors));
+    ASSERT_NE(nullptr, zt::EnsureHost());
+    CMenuEx menu(g_hHostWnd, 200, 150);
+    CFileGroup* pGroup = zt::MakeGroup(ini.Dir(), {L"a.txt"});
+    menu.m_pGroup = pGroup;
+
+    ASSERT_EQ(1, menu.LoadMainMenu());
+    const std::vector<std::wstring> whole = zt::MenuPicture(menu);
+    int nFailed = 0;
+    for (int n = 1; n < 100; n++)
+    {
+        int nResult;
+        bool bFailed;
+        {
+            zt::FailAllocation fail(n);
+            nResult = menu.LoadMainMenu();
+            bFailed = fail.Failed();
+        }
+        if (!bFailed)
+        {
+            EXPECT_EQ(1, nResult);
+            EXPECT_EQ(whole, zt::MenuPicture(menu));
+            break;
+        }
+        nFailed++;
+        EXPECT_EQ(0, nResult) << "allocation " << n;
+        EXPECT_EQ(nullptr, menu.m_hMainMenu) << "allocation " << n;
+    }
+    // The title, three editors and three fixed items each have a record.
+    EXPECT_EQ(7, nFailed);
+    delete pGroup;
+}
+
 // Without a menu object a group that needs the menu counts as a menu closed without a choice.
 TEST(OutOfMemory, DispatchWithoutAMenuActsAsCancelled)
 {
