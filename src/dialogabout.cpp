@@ -1,5 +1,6 @@
 // The About dialog: program name, version line, and two links opened with the shell.
 #include "dialogabout.h"
+#include "gdiscope.h"
 #include "language.h"
 #include "resource.h"
 #include "utility.h"
@@ -75,11 +76,12 @@ void CDialogAbout::SetupLink(int nID)
     WCHAR sText[LINK_CCH];
     int nLen = GetWindowTextW(hLink, sText, _countof(sText));
     SIZE size = {0, 0};
-    HDC hDC = GetDC(NULL);
-    HGDIOBJ hOld = SelectObject(hDC, m_hLinkFont != NULL ? (HGDIOBJ)m_hLinkFont : GetStockObject(DEFAULT_GUI_FONT));
-    GetTextExtentPoint32W(hDC, sText, nLen, &size);
-    SelectObject(hDC, hOld);
-    ReleaseDC(NULL, hDC);
+    {
+        // The link font stays with the dialog, which deletes it when it goes.
+        CWindowDC dc(NULL);
+        CGdiSelect font(dc, m_hLinkFont != NULL ? (HGDIOBJ)m_hLinkFont : GetStockObject(DEFAULT_GUI_FONT), false);
+        GetTextExtentPoint32W(dc, sText, nLen, &size);
+    }
     if (m_hLinkFont != NULL)
         SendMessageW(hLink, WM_SETFONT, (WPARAM)m_hLinkFont, TRUE);
     // Only the text itself reacts to the mouse: the control shrinks to it.

@@ -30,20 +30,21 @@ private:
     HDC m_hDC;
 };
 
-// Owns a GDI object (font, bitmap, pen) and keeps it selected into a device context: selects it
-// on construction, and on destruction puts the previous object back, then deletes its own. A null
-// object, or a null device context, is not selected; an owned object is deleted in any case.
+// Keeps a GDI object (font, bitmap, pen) selected into a device context: selects it on
+// construction and puts the previous object back on destruction. It owns the object, and then
+// deletes it after restoring (even when it could not be selected), unless bOwn is false, as for a
+// stock object or one that a window keeps. A null object, or a null context, is not selected.
 class CGdiSelect
 {
 public:
-    CGdiSelect(HDC hDC, HGDIOBJ hObject)
-        : m_hDC(hDC), m_hObject(hObject),
+    CGdiSelect(HDC hDC, HGDIOBJ hObject, bool bOwn = true)
+        : m_hDC(hDC), m_hObject(hObject), m_bOwn(bOwn),
           m_hOld(hDC != NULL && hObject != NULL ? SelectObject(hDC, hObject) : NULL) {}
     ~CGdiSelect()
     {
         if (m_hOld != NULL)
             SelectObject(m_hDC, m_hOld);
-        if (m_hObject != NULL)
+        if (m_bOwn && m_hObject != NULL)
             DeleteObject(m_hObject);
     }
     HGDIOBJ Get() const { return m_hObject; }
@@ -52,5 +53,6 @@ private:
     CGdiSelect& operator=(const CGdiSelect&) = delete;
     HDC m_hDC;
     HGDIOBJ m_hObject;
+    bool m_bOwn;
     HGDIOBJ m_hOld;
 };
