@@ -100,21 +100,21 @@ CListConfig::CListConfig(HWND hList)
 WCHAR* CListConfig::GetName(int nIndex)
 {
     if (nIndex >= 0)
-        GetCell(nIndex, SUB_NAME, m_Item.m_sName, NAME_CCH);
+        GetCell(nIndex, SUB_NAME, m_Item.m_sName, _countof(m_Item.m_sName));
     return m_Item.m_sName;
 }
 
 WCHAR* CListConfig::GetPath(int nIndex)
 {
     if (nIndex >= 0)
-        GetCell(nIndex, SUB_PATH, m_Item.m_sPath, PATH_CCH);
+        GetCell(nIndex, SUB_PATH, m_Item.m_sPath, _countof(m_Item.m_sPath));
     return m_Item.m_sPath;
 }
 
 WCHAR* CListConfig::GetParam(int nIndex)
 {
     if (nIndex >= 0)
-        GetCell(nIndex, SUB_PARAM, m_Item.m_sParam, PATH_CCH);
+        GetCell(nIndex, SUB_PARAM, m_Item.m_sParam, _countof(m_Item.m_sParam));
     return m_Item.m_sParam;
 }
 
@@ -128,7 +128,7 @@ int CListConfig::GetMode(int nIndex)
 WCHAR* CListConfig::GetExtensions(int nIndex)
 {
     if (nIndex >= 0)
-        GetCell(nIndex, SUB_EXTS, m_Item.m_sExtensions, EXTS_CCH);
+        GetCell(nIndex, SUB_EXTS, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
     return m_Item.m_sExtensions;
 }
 
@@ -142,11 +142,11 @@ int CListConfig::GetItem(int nIndex, CEditorItem* pItem)
     if (!ZASSERT(pItem != 0))
         return 0;
     pItem->m_bDefault = (nIndex == 0) ? 1 : 0;
-    GetCell(nIndex, SUB_NAME, pItem->m_sName, NAME_CCH);
-    GetCell(nIndex, SUB_PATH, pItem->m_sPath, PATH_CCH);
-    GetCell(nIndex, SUB_PARAM, pItem->m_sParam, PATH_CCH);
+    GetCell(nIndex, SUB_NAME, pItem->m_sName, _countof(pItem->m_sName));
+    GetCell(nIndex, SUB_PATH, pItem->m_sPath, _countof(pItem->m_sPath));
+    GetCell(nIndex, SUB_PARAM, pItem->m_sParam, _countof(pItem->m_sParam));
     pItem->m_nMode = ReadModeCell(nIndex);
-    GetCell(nIndex, SUB_EXTS, pItem->m_sExtensions, EXTS_CCH);
+    GetCell(nIndex, SUB_EXTS, pItem->m_sExtensions, _countof(pItem->m_sExtensions));
     return 1;
 }
 

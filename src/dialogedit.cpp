@@ -12,7 +12,7 @@ CDialogEdit::CDialogEdit(UINT nTemplateID, HWND hParent, CConfig* pConfig, BOOL 
                          const WCHAR* pszAddExtension)
     : CDialogBase(nTemplateID, hParent), m_pConfig(pConfig), m_nIndex(nIndex), m_bNew(bNew)
 {
-    SafeCopy(m_sAddExtension, ADD_EXT_CCH - 1, pszAddExtension);
+    SafeCopy(m_sAddExtension, _countof(m_sAddExtension) - 1, pszAddExtension);
 }
 
 INT_PTR CDialogEdit::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -53,14 +53,14 @@ BOOL CDialogEdit::OnInitDialog()
         if (m_sAddExtension[0] != 0 && GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_EDIT_EXTENSIONS)) == 0)
         {
             WCHAR sExt[ADD_EXT_CCH];
-            SafeFormat(sExt, ADD_EXT_CCH, L"%s,", m_sAddExtension);
+            SafeFormat(sExt, _countof(sExt), L"%s,", m_sAddExtension);
             SetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, sExt);
         }
     }
     else if (m_pConfig != NULL)
     {
         WCHAR sExtensions[EXTS_CCH];
-        SafeCopy(sExtensions, EXTS_CCH, m_pConfig->GetExtensions(m_nIndex));
+        SafeCopy(sExtensions, _countof(sExtensions), m_pConfig->GetExtensions(m_nIndex));
         FillFromStore(m_nIndex, sExtensions);
     }
     return SetDialogIcon();
@@ -93,7 +93,7 @@ int CDialogEdit::FindSameProgram(const WCHAR* pszPath)
 INT_PTR CDialogEdit::OnBrowse()
 {
     WCHAR sPath[PATH_CCH];
-    if (!BrowseProgram(m_hWnd, sPath, PATH_CCH))
+    if (!BrowseProgram(m_hWnd, sPath, _countof(sPath)))
         return 0;
     if (!ZASSERT(sPath[0] != 0))
         return 0;
@@ -104,7 +104,7 @@ INT_PTR CDialogEdit::OnBrowse()
         if (nSame >= 0 && MsgBox(m_hWnd, MB_ICONQUESTION | MB_YESNO, GetLangString(88), sPath) == IDYES)
         {
             WCHAR sExtensions[EXTS_CCH];
-            SafeCopy(sExtensions, EXTS_CCH, m_pConfig->GetExtensions(nSame));
+            SafeCopy(sExtensions, _countof(sExtensions), m_pConfig->GetExtensions(nSame));
             if (m_sAddExtension[0] != 0)
                 AddToExtList(sExtensions, m_sAddExtension);
             FillFromStore(nSame, sExtensions);
@@ -119,8 +119,8 @@ INT_PTR CDialogEdit::OnBrowse()
     if (GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_EDIT_NAME)) != 0)
         return 1;   // a name the user already has is not replaced
     WCHAR sName[NAME_CCH];
-    if (!GetProgramDescription(sPath, sName, NAME_CCH))
-        GetProgramTitle(sPath, sName, NAME_CCH);
+    if (!GetProgramDescription(sPath, sName, _countof(sName)))
+        GetProgramTitle(sPath, sName, _countof(sName));
     SetDlgItemTextW(m_hWnd, IDC_EDIT_NAME, sName);
     return 1;
 }
@@ -128,14 +128,14 @@ INT_PTR CDialogEdit::OnBrowse()
 INT_PTR CDialogEdit::OnOK()
 {
     CEditorItem item;
-    GetDlgItemTextW(m_hWnd, IDC_EDIT_NAME, item.m_sName, NAME_CCH);
+    GetDlgItemTextW(m_hWnd, IDC_EDIT_NAME, item.m_sName, _countof(item.m_sName));
     if (item.m_sName[0] == 0)
     {
         MsgBox(m_hWnd, MB_ICONWARNING, L"%s", GetLangString(84));
         SetFocus(GetDlgItem(m_hWnd, IDC_EDIT_NAME));
         return 0;
     }
-    GetDlgItemTextW(m_hWnd, IDC_EDIT_PATH, item.m_sPath, PATH_CCH);
+    GetDlgItemTextW(m_hWnd, IDC_EDIT_PATH, item.m_sPath, _countof(item.m_sPath));
     WCHAR sFound[PATH_CCH];
     // A folder is found on the search path like a file, but no editor can run it.
     DWORD nAttr = SearchProgram(item.m_sPath, sFound) != 0 ? GetFileAttributesW(sFound) : INVALID_FILE_ATTRIBUTES;
@@ -147,8 +147,8 @@ INT_PTR CDialogEdit::OnOK()
     }
     LRESULT nMode = SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_GETCURSEL, 0, 0);
     item.m_nMode = (SHORT)(nMode == 1 ? 1 : 0);
-    GetDlgItemTextW(m_hWnd, IDC_EDIT_PARAM, item.m_sParam, PATH_CCH);
-    GetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, item.m_sExtensions, EXTS_CCH);
+    GetDlgItemTextW(m_hWnd, IDC_EDIT_PARAM, item.m_sParam, _countof(item.m_sParam));
+    GetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, item.m_sExtensions, _countof(item.m_sExtensions));
     item.m_bDefault = (SHORT)(IsDlgButtonChecked(m_hWnd, IDC_EDIT_DEFAULT) == BST_CHECKED ? 1 : 0);
 
     if (m_pConfig != NULL)
