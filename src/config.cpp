@@ -51,6 +51,23 @@ WCHAR* CConfig::SetExtensions(const WCHAR* pszExtensions)
     return m_Item.m_sExtensions;
 }
 
+bool CConfig::SetAcrossDefaultSlot(int nIndex, const CEditorItem* pItem, int* pnResult)
+{
+    if (nIndex == 0 && pItem->m_bDefault == 0)
+    {
+        RemoveItem(0);
+        *pnResult = InsertItem(1, pItem);
+        return true;
+    }
+    if (nIndex != 0 && pItem->m_bDefault == 1)
+    {
+        RemoveItem(nIndex);
+        *pnResult = InsertItem(0, pItem);
+        return true;
+    }
+    return false;
+}
+
 // ---- INI store ----
 
 // The private-profile functions cut a value to the buffer less one unit and terminate it.
@@ -241,16 +258,9 @@ int CIniConfig::SetItem(int nIndex, const CEditorItem* pItem)
 {
     if (!ZASSERT(pItem != 0))
         return 0;
-    if (nIndex == 0 && pItem->m_bDefault == 0)
-    {
-        RemoveItem(0);
-        return InsertItem(1, pItem);
-    }
-    if (nIndex != 0 && pItem->m_bDefault == 1)
-    {
-        RemoveItem(nIndex);
-        return InsertItem(0, pItem);
-    }
+    int nResult = 0;
+    if (SetAcrossDefaultSlot(nIndex, pItem, &nResult))
+        return nResult;
     int nCount = GetCount();
     if (nIndex >= nCount || nIndex < 0)
     {

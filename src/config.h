@@ -40,6 +40,12 @@ public:
     virtual int InsertItem(int nIndex, const CEditorItem* pItem) = 0;
     virtual int RemoveItem(int nIndex) = 0;
 
+    // The default-slot rule of SetItem, the same in every store: a record written to slot 0
+    // without the default flag is inserted at index 1, a record written elsewhere with the flag
+    // becomes the default editor (each after removing the record it replaces). True when the rule
+    // applied; *pnResult is then SetItem's result.
+    bool SetAcrossDefaultSlot(int nIndex, const CEditorItem* pItem, int* pnResult);
+
     // Setters of the current record; texts are cut to their field.
     WCHAR* SetName(const WCHAR* pszName);
     WCHAR* SetPath(const WCHAR* pszPath);

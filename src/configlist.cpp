@@ -154,16 +154,9 @@ int CListConfig::SetItem(int nIndex, const CEditorItem* pItem)
 {
     if (!ZASSERT(pItem != 0))
         return 0;
-    if (nIndex == 0 && pItem->m_bDefault == 0)
-    {
-        RemoveItem(0);
-        return InsertItem(1, pItem);
-    }
-    if (nIndex != 0 && pItem->m_bDefault == 1)
-    {
-        RemoveItem(nIndex);
-        return InsertItem(0, pItem);
-    }
+    int nResult = 0;
+    if (SetAcrossDefaultSlot(nIndex, pItem, &nResult))
+        return nResult;
     return WriteRow(nIndex, pItem, false);
 }
 
