@@ -96,6 +96,7 @@ int CMenuBase::LoadMainMenu()
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     for (int nIndex = 1; nIndex < m_pConfig->GetCount(); nIndex++)
         nMissing += AddEditorItem(nIndex) <= 0;
+    ZPROFILE_SUMS(L"editors built:");
     nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(15), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     nMissing += !AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(16), NULL, 1, 0, 0));
@@ -158,7 +159,12 @@ int CMenuBase::UpdateMainMenu()
 int CMenuBase::AddEditorItem(int nIndex)
 {
     CEditorItem item;
-    if (!m_pConfig->GetItem(nIndex, &item))
+    int bRead;
+    {
+        ZPROFILE_SPAN(PROFILE_INI);
+        bRead = m_pConfig->GetItem(nIndex, &item);
+    }
+    if (!bRead)
     {
         // An empty default slot has no item. Any other record that cannot be read (no name or no
         // path, from an INI file edited by hand) keeps its place as an item that cannot be chosen:
@@ -350,6 +356,7 @@ int CMenuBase::ShowMainMenu(CFileGroup* pgroup)
         m_pGroup = pgroup;
         UpdateMainMenu();
     }
+    ZPROFILE(L"track menu");
     SetForegroundWindow(m_hHostWnd);
     int nId = (int)TrackPopupMenu(m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE, m_ptMenu.x, m_ptMenu.y, 0,
                                   m_hHostWnd, NULL);

@@ -12,13 +12,21 @@ CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
 {
     m_sFullPath[0] = 0;
     // A result that does not fit the buffer leaves no usable path in it: treat it as not found.
-    int nFound = SearchProgram(m_sPath, m_sFullPath);
+    int nFound;
+    {
+        ZPROFILE_SPAN(PROFILE_SEARCH);
+        nFound = SearchProgram(m_sPath, m_sFullPath);
+    }
     if (nFound > 0 && nFound < (int)_countof(m_sFullPath))
     {
         m_bEnable = 1;
         HICON hSmall = NULL;
         // The out handle is undefined when nothing was extracted: trust it only with a count.
-        UINT nIcons = ExtractIconExW(m_sFullPath, 0, NULL, &hSmall, 1);
+        UINT nIcons;
+        {
+            ZPROFILE_SPAN(PROFILE_ICON);
+            nIcons = ExtractIconExW(m_sFullPath, 0, NULL, &hSmall, 1);
+        }
         if (nIcons != (UINT)-1 && nIcons > 0 && hSmall != NULL)
         {
             m_hIcon = hSmall;
@@ -238,7 +246,9 @@ CMenuEx::CMenuEx(HWND hHostWnd, int x, int y)
     : CMenuBase(hHostWnd, x, y), m_nRefCount(1), m_bAcceptData(FALSE), m_nDragIndex(0), m_nDropIndex(-1),
       m_hMemDC(NULL), m_hMemBitmap(NULL), m_nMenuTop(0), m_nMenuHeight(0), m_nMenuWidth(0), m_nSepHeight(0)
 {
+    ZPROFILE(L"ole init start");
     OleInitialize(NULL);
+    ZPROFILE(L"ole init done");
 }
 
 CMenuEx::~CMenuEx()

@@ -113,12 +113,33 @@ static void WriteLogText(FILE* pFile, const WCHAR* pszText)
     fwrite(sBytes, 1, nBytes, pFile);
 }
 
+#ifdef ZORVEL_PROFILE
+LONGLONG g_aProfileSum[PROFILE_SUMS];
+
+void ProfileLogSums(const WCHAR* pszWhere)
+{
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    const WCHAR* aNames[PROFILE_SUMS] = {L"ini", L"search", L"icon", L"log"};
+    for (int i = 0; i < PROFILE_SUMS; i++)
+        DebugLog(L"%s sum %s %lld us\n", pszWhere, aNames[i], g_aProfileSum[i] * 1000000 / f.QuadPart);
+}
+#endif
+
 void DebugLog(const WCHAR* pszFormat, ...)
 {
     WCHAR sText[LOG_CCH];
     va_list args;
     va_start(args, pszFormat);
+#ifdef ZORVEL_PROFILE
+    LARGE_INTEGER tNow;
+    QueryPerformanceCounter(&tNow);
+    int nStamp = SafeFormat(sText, _countof(sText), L"@%lld ", tNow.QuadPart);
+    SafeFormatV(sText + nStamp, _countof(sText) - nStamp, pszFormat, args);
+    ZPROFILE_SPAN(PROFILE_LOG);
+#else
     SafeFormatV(sText, _countof(sText), pszFormat, args);
+#endif
     va_end(args);
 
     FILE* pFile = _wfsopen(g_szLogPath, L"a+", _SH_DENYNO);

@@ -54,3 +54,30 @@ int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize);
 // Expands environment variables and searches the path; the length found, 0 when not found.
 // pszFullPath holds PATH_CCH units.
 int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath);
+
+// Phase marks of profiling builds (ZORVEL_PROFILE): a mark logs its text; a span adds the time of
+// its scope to one of the sums that ZPROFILE_SUMS logs. Nothing at all in ordinary builds.
+#ifdef ZORVEL_PROFILE
+enum { PROFILE_INI, PROFILE_SEARCH, PROFILE_ICON, PROFILE_LOG, PROFILE_SUMS };
+extern LONGLONG g_aProfileSum[PROFILE_SUMS];
+struct CProfileSpan
+{
+    LONGLONG* m_pSum;
+    LARGE_INTEGER m_tStart;
+    explicit CProfileSpan(int nSum) : m_pSum(&g_aProfileSum[nSum]) { QueryPerformanceCounter(&m_tStart); }
+    ~CProfileSpan()
+    {
+        LARGE_INTEGER t;
+        QueryPerformanceCounter(&t);
+        *m_pSum += t.QuadPart - m_tStart.QuadPart;
+    }
+};
+void ProfileLogSums(const WCHAR* pszWhere);
+#define ZPROFILE(text) DebugLog(L"%s\n", text)
+#define ZPROFILE_SPAN(n) CProfileSpan zprofileSpan_(n)
+#define ZPROFILE_SUMS(where) ProfileLogSums(where)
+#else
+#define ZPROFILE(text) ((void)0)
+#define ZPROFILE_SPAN(n) ((void)0)
+#define ZPROFILE_SUMS(where) ((void)0)
+#endif

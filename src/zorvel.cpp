@@ -288,6 +288,7 @@ static void ReleaseAndWait(CCommander* pCommander, HANDLE hProcess)
 int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
 {
     g_hInst = hInstance;
+    ZPROFILE(L"main");
     // The physical state at start: this fresh thread has seen no input of its own yet.
     int nEsc = GetAsyncKeyState(VK_ESCAPE) & 0x8000;
     int nCaps = GetAsyncKeyState(VK_CAPITAL) & 0x8000;
