@@ -5,6 +5,7 @@
 # PlainMenu.exe (a plain 30-item popup menu and nothing else), and the peak working set of each.
 # Prints every round, the medians and their ratios; asserts nothing.
 # Usage: bench/menu.sh [BUILD_DIR] [ROUNDS]     (defaults: build/win64, 15)
+# BASELINE=path/to/another/Zorvel.exe adds that build to the same rounds: before and after figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/win64}
@@ -15,4 +16,8 @@ else
     cmake -S . -B "$build" >/dev/null   # picks up a newly added bench source
 fi
 cmake --build "$build" -j2 --target Zorvel menu_bench PlainMenu IconMenu StubEditor TcStandIn >/dev/null
+if [ -n "${BASELINE:-}" ]; then
+    ZORVEL_BASELINE="Z:$(realpath "$BASELINE" | tr / '\\')"
+    export ZORVEL_BASELINE
+fi
 bash scripts/wine-session.sh "$build" wine "$build/menu_bench.exe" "$rounds"

@@ -59,6 +59,22 @@ inline double Median(std::vector<double> v)
     return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
+// The folder of a copy of another build of Zorvel.exe, named by the environment variable
+// ZORVEL_BASELINE, with the Zorvel.ini of sProg; empty when none is named or it cannot be copied.
+inline std::wstring BaselineCopy(const std::wstring& sRoot, const std::wstring& sProg)
+{
+    WCHAR sExe[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"ZORVEL_BASELINE", sExe, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return L"";
+    std::wstring sDir = sRoot + L"baseline\\";
+    CreateDirectoryW(sDir.c_str(), NULL);
+    if (!CopyFileW(sExe, (sDir + L"Zorvel.exe").c_str(), FALSE) ||
+        !CopyFileW((sProg + L"Zorvel.ini").c_str(), (sDir + L"Zorvel.ini").c_str(), FALSE))
+        return L"";
+    return sDir;
+}
+
 // Starts TcStandIn.exe with a list description file and waits until its window is the
 // foreground window; gives that window, or null when it did not start.
 inline HWND StartStandIn(const std::wstring& sListFile, PROCESS_INFORMATION* pPI)

@@ -165,11 +165,16 @@ int main()
         SIZE_T nPeak;
         std::string sCmd;
     };
-    Contestant all[3] = {
+    std::vector<Contestant> all = {
         {L"Zorvel", sProg + L"Zorvel.exe", L"\"" + sPanel + L"alpha.txt\"", {}, 0, ""},
         {L"SelLauncher", sExeDir + L"SelLauncher.exe", L"\"" + sStub + L"\" \"" + sPanel + L"\"", {}, 0, ""},
         {L"MiniLauncher", sExeDir + L"MiniLauncher.exe", L"\"" + sStub + L"\"" + sEditorArgs, {}, 0, ""},
     };
+    // Another build of Zorvel to compare with in the same rounds, such as the one on main.
+    std::wstring sBase = BaselineCopy(sRoot, sProg);
+    if (!sBase.empty())
+        all.push_back({L"baseline", sBase + L"Zorvel.exe", all[0].sArgs, {}, 0, ""});
+    const int nAll = (int)all.size();
     const std::wstring sLog = L"C:\\Zorvel.log";
     PhaseTable phases;
     bool bPhases = false;
@@ -183,13 +188,13 @@ int main()
     };
 
     // Warm-up, and a check that all start the editor with the same command line.
-    for (int n = 0; n < 3; n++)
+    for (int n = 0; n < nAll; n++)
     {
         launch(n, false, false);
         all[n].sCmd = StubCommand(sStubLog);
     }
     wprintf(L"editor command line: %hs\n", all[0].sCmd.c_str());
-    for (int n = 1; n < 3; n++)
+    for (int n = 1; n < nAll; n++)
     {
         if (all[0].sCmd.empty() || all[n].sCmd != all[0].sCmd)
         {
@@ -202,25 +207,25 @@ int main()
     // The order rotates from round to round, so that no program always follows the same one.
     for (int i = 0; i < nRounds; i++)
     {
-        for (int k = 0; k < 3; k++)
+        for (int k = 0; k < nAll; k++)
         {
-            int n = (i + k) % 3;
+            int n = (i + k) % nAll;
             Run r = launch(n, false, true);
             if (r.dMs >= 0)
                 all[n].samples.push_back(r.dMs);
         }
     }
     for (int i = 0; i < 5; i++)
-        for (int n = 0; n < 3; n++)
+        for (int n = 0; n < nAll; n++)
             all[n].nPeak = std::max(all[n].nPeak, launch(n, true, false).nPeak);
     TerminateProcess(piTc.hProcess, 0);
     CloseHandle(piTc.hProcess);
     CloseHandle(piTc.hThread);
 
-    double m[3];
+    double m[4];
     wprintf(L"rounds: %d\n", nRounds);
     wprintf(L"start to editor start, medians:\n");
-    for (int n = 0; n < 3; n++)
+    for (int n = 0; n < nAll; n++)
     {
         m[n] = Median(all[n].samples);
         std::sort(all[n].samples.begin(), all[n].samples.end());
@@ -232,6 +237,8 @@ int main()
     {
         wprintf(L"  ratio Zorvel / SelLauncher    %5.3f  (target at most 1.10)\n", m[0] / m[1]);
         wprintf(L"  ratio Zorvel / MiniLauncher   %5.3f  (kernel32-only launcher, for reference)\n", m[0] / m[2]);
+        if (nAll > 3)
+            wprintf(L"  ratio Zorvel / baseline       %5.3f\n", m[0] / m[3]);
     }
     if (bPhases)
     {

@@ -192,11 +192,16 @@ int main(int argc, char** argv)
         std::vector<double> samples;
         SIZE_T nPeak;
     };
-    Contestant all[3] = {
+    std::vector<Contestant> all = {
         {L"Zorvel.exe", L"\"" + sProg + L"Zorvel.exe\" \"" + sPanel + L"report.txt\"", sProg, true, {}, 0},
         {L"IconMenu.exe", L"\"" + sExeDir + L"IconMenu.exe\" \"" + sRoot + L"programs.txt\" 300 200", L"", false, {}, 0},
         {L"PlainMenu.exe", L"\"" + sExeDir + L"PlainMenu.exe\" 300 200", L"", false, {}, 0},
     };
+    // Another build of Zorvel to compare with in the same rounds, such as the one on main.
+    std::wstring sBase = BaselineCopy(sRoot, sProg);
+    if (!sBase.empty())
+        all.push_back({L"baseline", L"\"" + sBase + L"Zorvel.exe\" \"" + sPanel + L"report.txt\"", sBase, true, {}, 0});
+    const int nAll = (int)all.size();
     auto measure = [&](Contestant& c, bool bPollMemory) {
         if (c.bNeedsFileManager)
         {
@@ -216,10 +221,10 @@ int main(int argc, char** argv)
     // order rotates from round to round, so that no program always follows the same one.
     for (int i = -1; i < nRounds; i++)
     {
-        double d[3];
-        for (int k = 0; k < 3; k++)
+        double d[4];
+        for (int k = 0; k < nAll; k++)
         {
-            int n = (i + 3 + k) % 3;
+            int n = (i + nAll + k) % nAll;
             if (n == 0)
                 DeleteFileW(sLog.c_str());
             Run r = measure(all[n], false);
@@ -229,8 +234,11 @@ int main(int argc, char** argv)
         }
         if (i < 0)
             continue;
-        wprintf(L"round %2d  Zorvel %7.1f ms   icon menu %7.1f ms   plain menu %7.1f ms\n", i + 1, d[0], d[1], d[2]);
-        for (int n = 0; n < 3; n++)
+        wprintf(L"round %2d  Zorvel %7.1f ms   icon menu %7.1f ms   plain menu %7.1f ms", i + 1, d[0], d[1], d[2]);
+        if (nAll > 3)
+            wprintf(L"   baseline %7.1f ms", d[3]);
+        wprintf(L"\n");
+        for (int n = 0; n < nAll; n++)
             if (d[n] >= 0)
                 all[n].samples.push_back(d[n]);
     }
@@ -241,9 +249,9 @@ int main(int argc, char** argv)
     CloseHandle(tc.hThread);
     CloseHandle(tc.hProcess);
 
-    double m[3];
+    double m[4];
     wprintf(L"\nstart to menu shown and idle, %d editors, medians of %d rounds:\n", nEditors, nRounds);
-    for (int n = 0; n < 3; n++)
+    for (int n = 0; n < nAll; n++)
     {
         m[n] = Median(all[n].samples);
         wprintf(L"  %-14ls %7.1f ms  (%d samples)   peak working set %6u KiB\n", all[n].pszName, m[n],
@@ -254,6 +262,8 @@ int main(int argc, char** argv)
         wprintf(L"  ratio Zorvel / icon menu    %5.2f  (target at most 1.2)\n", m[0] / m[1]);
         wprintf(L"  ratio Zorvel / plain menu   %5.2f\n", m[0] / m[2]);
         wprintf(L"  ratio icon menu / plain     %5.2f  (what the icons cost the yardstick)\n", m[1] / m[2]);
+        if (nAll > 3)
+            wprintf(L"  ratio Zorvel / baseline     %5.2f\n", m[0] / m[3]);
     }
     if (bPhases)
     {
