@@ -3,7 +3,6 @@
 #include "utility.h"
 #include <stdio.h>
 #include <stdlib.h>
-#include <share.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -89,28 +88,75 @@ void AssertFailed(const char* pszExpr, const char* pszFile, int nLine)
     DebugLog(L"ASSERT [%S] failed at %S:%d\n", pszExpr, pszFile, nLine);
 }
 
+// The open log file: kept between texts while the program is busy (KeepDebugLogOpen), for the
+// path it was opened with. Opening and closing the file for every text cost more than anything
+// else Zorvel does on its own in background mode.
+static HANDLE s_hLog = INVALID_HANDLE_VALUE;
+static WCHAR s_sOpenLogPath[PATH_CCH];
+static bool s_bKeepLogOpen = false;
+
+void KeepDebugLogOpen(bool bKeep)
+{
+    s_bKeepLogOpen = bKeep;
+    if (!bKeep)
+        CloseDebugLog();
+}
+
+void CloseDebugLog()
+{
+    if (s_hLog != INVALID_HANDLE_VALUE)
+    {
+        CloseHandle(s_hLog);
+        s_hLog = INVALID_HANDLE_VALUE;
+    }
+}
+
+// Every write goes to the file's end as it is at that moment, whoever else appended meanwhile.
+// Others may read, write, rename and delete the file while it is open.
+static HANDLE OpenLogFile()
+{
+    if (s_hLog != INVALID_HANDLE_VALUE && wcscmp(s_sOpenLogPath, g_szLogPath) == 0)
+        return s_hLog;
+    CloseDebugLog();
+    HANDLE hLog = CreateFileW(g_szLogPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hLog != INVALID_HANDLE_VALUE && s_bKeepLogOpen)
+    {
+        s_hLog = hLog;
+        SafeCopy(s_sOpenLogPath, PATH_CCH, g_szLogPath);
+    }
+    return hLog;
+}
+
 // Writes the text in the code page of the runtime's current locale, as a text stream does
 // (line feeds become CR LF); at the first character that the code page cannot hold, the rest
-// of the text is dropped.
-static void WriteLogText(FILE* pFile, const WCHAR* pszText)
+// of the text is dropped. One write for the whole text (up to two bytes per character and CR LF
+// line ends fit), so that texts of several processes appending at once never mix.
+static void WriteLogText(HANDLE hLog, const WCHAR* pszText)
 {
-    char sBytes[LOG_CCH];
+    char sBytes[2 * LOG_CCH];
     size_t nBytes = 0;
+    DWORD nWritten = 0;
     for (const WCHAR* p = pszText; *p != 0; p++)
     {
         char sChar[MB_LEN_MAX];
         int n = wctomb(sChar, *p);
         if (n <= 0)
             break;
-        if (nBytes + (size_t)n > sizeof(sBytes))
+        if (nBytes + 2 * (size_t)n > sizeof(sBytes))
         {
-            fwrite(sBytes, 1, nBytes, pFile);
+            WriteFile(hLog, sBytes, (DWORD)nBytes, &nWritten, NULL);
             nBytes = 0;
         }
-        memcpy(sBytes + nBytes, sChar, (size_t)n);
-        nBytes += (size_t)n;
+        for (int i = 0; i < n; i++)
+        {
+            if (sChar[i] == '\n')
+                sBytes[nBytes++] = '\r';
+            sBytes[nBytes++] = sChar[i];
+        }
     }
-    fwrite(sBytes, 1, nBytes, pFile);
+    if (nBytes > 0)
+        WriteFile(hLog, sBytes, (DWORD)nBytes, &nWritten, NULL);
 }
 
 #ifdef ZORVEL_PROFILE
@@ -142,8 +188,8 @@ void DebugLog(const WCHAR* pszFormat, ...)
 #endif
     va_end(args);
 
-    FILE* pFile = _wfsopen(g_szLogPath, L"a+", _SH_DENYNO);
-    if (pFile == NULL)
+    HANDLE hLog = OpenLogFile();
+    if (hLog == INVALID_HANDLE_VALUE)
     {
         if (!s_bLogErrorShown)
         {
@@ -152,12 +198,14 @@ void DebugLog(const WCHAR* pszFormat, ...)
         }
         return;
     }
-    WriteLogText(pFile, sText);
-    fclose(pFile);
+    WriteLogText(hLog, sText);
+    if (hLog != s_hLog)
+        CloseHandle(hLog);
 }
 
 int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...)
 {
+    CloseDebugLog();   // the box waits for the user: nothing stays open meanwhile
     WCHAR sText[LOG_CCH];
     va_list args;
     va_start(args, pszFormat);

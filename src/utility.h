@@ -39,6 +39,12 @@ void DebugLog(const WCHAR* pszFormat, ...);
 int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...);
 // Where the log goes; tests point it elsewhere.
 extern WCHAR g_szLogPath[PATH_CCH];
+// The program keeps the log file open between texts while it works, instead of opening and
+// closing it for every text; it closes it (CloseDebugLog) whenever it waits for the user or for
+// an editor, and message boxes close it themselves, so that the file is never held open while
+// Zorvel is idle. Every text is written to the file before DebugLog returns, either way.
+void KeepDebugLogOpen(bool bKeep);
+void CloseDebugLog();
 
 // Extension lists: "txt,log," with the wildcards '*' and '?'.
 int MatchExtList(const WCHAR* pszList, const WCHAR* pszExt);

@@ -300,6 +300,7 @@ int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize)
     ofn.lpstrFile = pszFile;
     ofn.nMaxFile = (DWORD)nSize;
     ofn.Flags = OFN_LONGNAMES | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;   // 0x201800
+    CloseDebugLog();   // the dialog waits for the user
     return GetOpenFileNameW(&ofn) ? 1 : 0;
 }
 

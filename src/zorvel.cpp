@@ -196,6 +196,7 @@ LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             CloseHandle(g_hMutex);
             g_hMutex = NULL;
         }
+        CloseDebugLog();   // a menu or dialog waits for the user
         if (wParam == MSGF_MENU && ZASSERT(g_pMenu != 0))
         {
             POINT pt;
@@ -281,6 +282,7 @@ static void ReleaseAndWait(CCommander* pCommander, HANDLE hProcess)
         g_hHostWnd = NULL;
     }
     SetProcessWorkingSetSize(GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
+    CloseDebugLog();   // the editor may stay open for hours
     WaitForSingleObject(hProcess, INFINITE);
     DebugLog(L"Wait complete\n");
 }
@@ -288,6 +290,7 @@ static void ReleaseAndWait(CCommander* pCommander, HANDLE hProcess)
 int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
 {
     g_hInst = hInstance;
+    KeepDebugLogOpen(true);
     ZPROFILE(L"main");
     // The physical state at start: this fresh thread has seen no input of its own yet.
     int nEsc = GetAsyncKeyState(VK_ESCAPE) & 0x8000;

@@ -278,6 +278,27 @@ TEST_F(MenuE2ETest, IdleMenuReleasesTheSingleInstanceGuard)
     EXPECT_EQ(std::wstring::npos, zt::ReadLog().find(L"One instance is running!"));
 }
 
+// Zorvel keeps its log open while it works, never while it waits: the file of an idle menu can
+// be deleted at once (a file still held open would linger until Zorvel let it go), and the texts
+// after the menu go to a new file.
+TEST_F(MenuE2ETest, IdleMenuHoldsNoLogFileOpen)
+{
+    WriteIni({Ed(L"Def", L"-d")});
+    StartPanel({L"a.txt"});
+    StartZorvel(L"a.txt");
+    ASSERT_NE(nullptr, WaitForMenu());
+    ASSERT_TRUE(zt::WaitUntil(10000, [] { return zt::ReadLog().find(L"Close mutex\r\n") != std::wstring::npos; }));
+    EXPECT_TRUE(zt::WaitUntil(3000, [] {
+        DeleteFileW(zt::LogPath().c_str());
+        return GetFileAttributesW(zt::LogPath().c_str()) == INVALID_FILE_ATTRIBUTES;
+    })) << "the log file stays held open while the menu waits";
+    zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+    std::wstring log = zt::ReadLog();
+    EXPECT_NE(std::wstring::npos, log.find(L"ShowMainMenu ID=0")) << zt::ToUtf8(log);
+    EXPECT_EQ(std::wstring::npos, log.find(L"Zorvel start")) << zt::ToUtf8(log);
+}
+
 // ---- Background mode ----
 
 TEST_F(MenuE2ETest, BackgroundModeAsksOnlyForTheGroupWithoutEditor)

@@ -1,13 +1,15 @@
 // The diagnostics log: appended text, CR LF line ends, the 4095-character cut, and the end of a
-// text at the first character the code page cannot hold.
+// text at the first character the code page cannot hold; the same whether the file is opened for
+// every text or kept open between texts, as the program keeps it.
 #include <gtest/gtest.h>
 #include "testsupport.h"
 #include "utility.h"
+#include <locale.h>
 #include <string>
 
 namespace {
 
-class LogTest : public ::testing::Test
+class LogTest : public ::testing::TestWithParam<bool>
 {
 protected:
     zt::TempDir m_dir{L"log"};
@@ -16,12 +18,20 @@ protected:
     {
         SafeCopy(m_sOld, PATH_CCH, g_szLogPath);
         SafeCopy(g_szLogPath, PATH_CCH, m_dir.File(L"Zorvel.log").c_str());
+        KeepDebugLogOpen(GetParam());
     }
-    void TearDown() override { SafeCopy(g_szLogPath, PATH_CCH, m_sOld); }
+    void TearDown() override
+    {
+        KeepDebugLogOpen(false);
+        SafeCopy(g_szLogPath, PATH_CCH, m_sOld);
+    }
     std::string Log() { return zt::ReadBytes(m_dir.File(L"Zorvel.log")); }
 };
 
-TEST_F(LogTest, AppendsFormattedTextsWithCrLf)
+INSTANTIATE_TEST_SUITE_P(OpenedPerText, LogTest, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(KeptOpen, LogTest, ::testing::Values(true));
+
+TEST_P(LogTest, AppendsFormattedTextsWithCrLf)
 {
     DebugLog(L"pCmdLine1 [%s]\n", L"D:\\a b.txt");
     DebugLog(L"ShowMainMenu ID=%d", 101);
@@ -29,7 +39,7 @@ TEST_F(LogTest, AppendsFormattedTextsWithCrLf)
     EXPECT_EQ("pCmdLine1 [D:\\a b.txt]\r\nShowMainMenu ID=101 then 0000BEEF\r\n", Log());
 }
 
-TEST_F(LogTest, LongTextIsCutAt4095Characters)
+TEST_P(LogTest, LongTextIsCutAt4095Characters)
 {
     std::wstring sLong(5000, L'x');
     DebugLog(L"%s\n", sLong.c_str());
@@ -40,12 +50,65 @@ TEST_F(LogTest, LongTextIsCutAt4095Characters)
     EXPECT_EQ(0, sBuf[4095]);
 }
 
-TEST_F(LogTest, UnconvertibleCharacterEndsTheText)
+TEST_P(LogTest, UnconvertibleCharacterEndsTheText)
 {
     // The runtime's initial locale holds U+0000-U+00FF as single bytes and nothing beyond.
     DebugLog(L"File=[caf\x00E9-\x4E2D\x6587.txt]\n");
     DebugLog(L"next\n");
     EXPECT_EQ("File=[caf\xE9-next\r\n", Log());
+}
+
+// Another process appending between two texts: each text lands at the end of the file as it is
+// then, is on disk when DebugLog returns, and nothing is overwritten.
+TEST_P(LogTest, TextsGoToTheEndWhileOthersAppend)
+{
+    DebugLog(L"first\n");
+    EXPECT_EQ("first\r\n", Log());
+    HANDLE hOther = CreateFileW(m_dir.File(L"Zorvel.log").c_str(), FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
+    DWORD n = 0;
+    WriteFile(hOther, "other run\r\n", 11, &n, NULL);
+    CloseHandle(hOther);
+    DebugLog(L"second\n");
+    EXPECT_EQ("first\r\nother run\r\nsecond\r\n", Log());
+}
+
+// A text in a code page of two bytes per character, line feeds included, is written whole.
+TEST_P(LogTest, LongestTextInADoubleByteCodePageIsWrittenWhole)
+{
+    ASSERT_NE(nullptr, setlocale(LC_CTYPE, "Japanese_Japan.932"));
+    std::wstring sText;
+    for (int i = 0; i < 2047; i++)
+        sText += L"\x65E5\n";   // one double-byte character and a line feed: four bytes
+    DebugLog(L"%s", sText.c_str());
+    setlocale(LC_CTYPE, "C");
+    std::string sLine = std::string("\x93\xFA") + "\r\n", sExpected;
+    for (int i = 0; i < 2047; i++)
+        sExpected += sLine;
+    EXPECT_EQ(sExpected, Log());
+}
+
+// The program's way: the file stays open between texts for the path it was opened with, and is
+// let go when Zorvel waits; a new path, or a file deleted meanwhile, gets a file of its own.
+TEST(LogKeptOpen, FollowsThePathAndLetsGoOfTheFile)
+{
+    zt::TempDir dir{L"logopen"};
+    WCHAR sOld[PATH_CCH];
+    SafeCopy(sOld, PATH_CCH, g_szLogPath);
+    KeepDebugLogOpen(true);
+    SafeCopy(g_szLogPath, PATH_CCH, dir.File(L"one.log").c_str());
+    DebugLog(L"one\n");
+    SafeCopy(g_szLogPath, PATH_CCH, dir.File(L"two.log").c_str());
+    DebugLog(L"two\n");
+    CloseDebugLog();
+    EXPECT_TRUE(DeleteFileW(dir.File(L"two.log").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.File(L"two.log").c_str())) << "still held open";
+    DebugLog(L"again\n");
+    KeepDebugLogOpen(false);
+    SafeCopy(g_szLogPath, PATH_CCH, sOld);
+    EXPECT_EQ("one\r\n", zt::ReadBytes(dir.File(L"one.log")));
+    EXPECT_EQ("again\r\n", zt::ReadBytes(dir.File(L"two.log")));
 }
 
 TEST(SafeCopy, CutsAndTerminates)
