@@ -222,23 +222,27 @@ int main()
     CloseHandle(piTc.hProcess);
     CloseHandle(piTc.hThread);
 
-    double m[4];
+    double m[4], lo[4];
     wprintf(L"rounds: %d\n", nRounds);
     wprintf(L"start to editor start, medians:\n");
     for (int n = 0; n < nAll; n++)
     {
         m[n] = Median(all[n].samples);
         std::sort(all[n].samples.begin(), all[n].samples.end());
+        lo[n] = all[n].samples.empty() ? 0 : all[n].samples.front();
         wprintf(L"  %-13ls %7.2f ms  (%d samples, min %.2f, max %.2f)   peak working set %6u KiB\n", all[n].pszName, m[n],
                 (int)all[n].samples.size(), all[n].samples.empty() ? 0.0 : all[n].samples.front(),
                 all[n].samples.empty() ? 0.0 : all[n].samples.back(), (unsigned)(all[n].nPeak / 1024));
     }
     if (m[1] > 0 && m[2] > 0)
     {
-        wprintf(L"  ratio Zorvel / SelLauncher    %5.3f  (target at most 1.10)\n", m[0] / m[1]);
-        wprintf(L"  ratio Zorvel / MiniLauncher   %5.3f  (kernel32-only launcher, for reference)\n", m[0] / m[2]);
+        // Minimums too: on a busy machine they are the least disturbed figures.
+        wprintf(L"  ratios of medians (of minimums):\n");
+        wprintf(L"  Zorvel / SelLauncher    %5.3f (%5.3f)  (target at most 1.10)\n", m[0] / m[1], lo[0] / lo[1]);
+        wprintf(L"  Zorvel / MiniLauncher   %5.3f (%5.3f)  (kernel32-only launcher, for reference)\n", m[0] / m[2],
+                lo[0] / lo[2]);
         if (nAll > 3)
-            wprintf(L"  ratio Zorvel / baseline       %5.3f\n", m[0] / m[3]);
+            wprintf(L"  Zorvel / baseline       %5.3f (%5.3f)\n", m[0] / m[3], lo[0] / lo[3]);
     }
     if (bPhases)
     {

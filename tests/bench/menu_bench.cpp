@@ -249,21 +249,24 @@ int main(int argc, char** argv)
     CloseHandle(tc.hThread);
     CloseHandle(tc.hProcess);
 
-    double m[4];
+    double m[4], lo[4];
     wprintf(L"\nstart to menu shown and idle, %d editors, medians of %d rounds:\n", nEditors, nRounds);
     for (int n = 0; n < nAll; n++)
     {
         m[n] = Median(all[n].samples);
-        wprintf(L"  %-14ls %7.1f ms  (%d samples)   peak working set %6u KiB\n", all[n].pszName, m[n],
-                (int)all[n].samples.size(), (unsigned)(all[n].nPeak / 1024));
+        lo[n] = all[n].samples.empty() ? 0 : *std::min_element(all[n].samples.begin(), all[n].samples.end());
+        wprintf(L"  %-14ls %7.1f ms  (%d samples, min %.1f)   peak working set %6u KiB\n", all[n].pszName, m[n],
+                (int)all[n].samples.size(), lo[n], (unsigned)(all[n].nPeak / 1024));
     }
     if (m[1] > 0 && m[2] > 0)
     {
-        wprintf(L"  ratio Zorvel / icon menu    %5.2f  (target at most 1.2)\n", m[0] / m[1]);
-        wprintf(L"  ratio Zorvel / plain menu   %5.2f\n", m[0] / m[2]);
-        wprintf(L"  ratio icon menu / plain     %5.2f  (what the icons cost the yardstick)\n", m[1] / m[2]);
+        // Minimums too: on a busy machine they are the least disturbed figures.
+        wprintf(L"  ratios of medians (of minimums):\n");
+        wprintf(L"  Zorvel / icon menu    %5.2f (%5.2f)  (target at most 1.2)\n", m[0] / m[1], lo[0] / lo[1]);
+        wprintf(L"  Zorvel / plain menu   %5.2f (%5.2f)\n", m[0] / m[2], lo[0] / lo[2]);
+        wprintf(L"  icon menu / plain     %5.2f (%5.2f)  (what the icons cost the yardstick)\n", m[1] / m[2], lo[1] / lo[2]);
         if (nAll > 3)
-            wprintf(L"  ratio Zorvel / baseline     %5.2f\n", m[0] / m[3]);
+            wprintf(L"  Zorvel / baseline     %5.2f (%5.2f)\n", m[0] / m[3], lo[0] / lo[3]);
     }
     if (bPhases)
     {
