@@ -4,7 +4,8 @@
 # IconMenu.exe (an owner-drawn popup of the same 30 programs with their small icons) and
 # PlainMenu.exe (a plain 30-item popup menu and nothing else), and the peak working set of each.
 # Prints every round, the medians and their ratios; asserts nothing.
-# Usage: bench/menu.sh [BUILD_DIR] [ROUNDS]     (defaults: build/win64, 15)
+# Usage: bench/menu.sh [BUILD_DIR] [ROUNDS] [EDITORS] [PROGRAMS]   (defaults: build/win64, 15, 30,
+# one program per editor)
 # BASELINE=path/to/another/Zorvel.exe adds that build to the same rounds: before and after figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +21,4 @@ if [ -n "${BASELINE:-}" ]; then
     ZORVEL_BASELINE="Z:$(realpath "$BASELINE" | tr / '\\')"
     export ZORVEL_BASELINE
 fi
-bash scripts/wine-session.sh "$build" wine "$build/menu_bench.exe" "$rounds"
+bash scripts/wine-session.sh "$build" wine "$build/menu_bench.exe" "$rounds" ${3:+"$3"} ${4:+"$4"}

@@ -92,10 +92,12 @@ int CMenuBase::LoadMainMenu()
     GetMenuTitle(m_pGroup, sTitle, &bEnable);
     int nMissing = 0;
     nMissing += !AppendMenuItem(ID_TITLE, new CMenuItem(sTitle, NULL, bEnable, 1, 1));
+    BeginIconSharing();
     nMissing += AddEditorItem(0) < 0;
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     for (int nIndex = 1; nIndex < m_pConfig->GetCount(); nIndex++)
         nMissing += AddEditorItem(nIndex) <= 0;
+    EndIconSharing();
     ZPROFILE_SUMS(L"editors built:");
     nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(15), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);

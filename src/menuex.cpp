@@ -5,6 +5,62 @@
 #include <stddef.h>
 #include <wchar.h>
 
+// ---- Program icons ----
+
+// While a menu is built, a program that several editors name is read for its icon once: the
+// later records get copies of the icon of the first record of that program. Entries point into
+// records of the menu being built, which live until the build ends; a record destroyed before
+// that takes its entry away.
+#define SHARED_ICON_MAX 256
+
+struct SharedIcon
+{
+    const WCHAR* pszPath;   // the record's m_sFullPath
+    HICON hIcon;            // the record's own icon; null when the program has none
+};
+
+static SharedIcon s_aShared[SHARED_ICON_MAX];
+static int s_nShared = -1;   // -1: no menu is being built
+
+void BeginIconSharing()
+{
+    s_nShared = 0;
+}
+
+void EndIconSharing()
+{
+    s_nShared = -1;
+}
+
+// A copy of the icon of an earlier record of the program (null when it has none); false when no
+// earlier record of this build names it.
+static bool CopySharedIcon(const WCHAR* pszPath, HICON* phIcon)
+{
+    for (int i = 0; i < s_nShared; i++)
+    {
+        if (wcscmp(s_aShared[i].pszPath, pszPath) != 0)
+            continue;
+        *phIcon = s_aShared[i].hIcon != NULL ? CopyIcon(s_aShared[i].hIcon) : NULL;
+        return s_aShared[i].hIcon == NULL || *phIcon != NULL;
+    }
+    return false;
+}
+
+static void ShareIcon(const WCHAR* pszPath, HICON hIcon)
+{
+    if (s_nShared >= 0 && s_nShared < SHARED_ICON_MAX)
+        s_aShared[s_nShared++] = {pszPath, hIcon};
+}
+
+static void ForgetSharedIcon(const WCHAR* pszPath)
+{
+    for (int i = 0; i < s_nShared; i++)
+    {
+        if (s_aShared[i].pszPath == pszPath)
+            s_aShared[i--] = s_aShared[--s_nShared];
+    }
+}
+
 // ---- Item records ----
 
 CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
@@ -21,13 +77,16 @@ CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
     {
         m_bEnable = 1;
         HICON hSmall = NULL;
-        // The out handle is undefined when nothing was extracted: trust it only with a count.
-        UINT nIcons;
+        ZPROFILE_SPAN(PROFILE_ICON);
+        if (!CopySharedIcon(m_sFullPath, &hSmall))
         {
-            ZPROFILE_SPAN(PROFILE_ICON);
-            nIcons = ExtractIconExW(m_sFullPath, 0, NULL, &hSmall, 1);
+            // The out handle is undefined when nothing was extracted: trust it only with a count.
+            UINT nIcons = ExtractIconExW(m_sFullPath, 0, NULL, &hSmall, 1);
+            if (nIcons == (UINT)-1 || nIcons == 0)
+                hSmall = NULL;
+            ShareIcon(m_sFullPath, hSmall);
         }
-        if (nIcons != (UINT)-1 && nIcons > 0 && hSmall != NULL)
+        if (hSmall != NULL)
         {
             m_hIcon = hSmall;
             m_bOwnIcon = true;
@@ -51,6 +110,7 @@ CMenuItem::CMenuItem(const WCHAR* pszName, HICON hIcon, int bEnable, int nMatch,
 
 CMenuItem::~CMenuItem()
 {
+    ForgetSharedIcon(m_sFullPath);
     // Stock icons (IDI_ERROR, IDI_WARNING) are shared by the system and must stay.
     if (m_bOwnIcon && m_hIcon != NULL)
         DestroyIcon(m_hIcon);

@@ -25,6 +25,11 @@ private:
     bool m_bOwnIcon;   // extracted for this record; stock icons are shared
 };
 
+// Between these two calls (the building of a menu's editor items) a program named by several
+// editors is read for its icon once; the later records get copies of their own.
+void BeginIconSharing();
+void EndIconSharing();
+
 // The menu font of the non-client metrics at the given weight (400 normal, 700 bold); the
 // caller deletes it. Null when the metrics cannot be read.
 HFONT CreateMenuFont(int nWeight);

@@ -8,9 +8,10 @@
 // rounds, so that polling does not disturb the timings.
 // Prints every round, the medians, their ratios and the peak working sets; asserts nothing.
 //
-// Usage: menu_bench.exe [ROUNDS [EDITORS]]   (defaults 15 and 30; Zorvel.exe, IconMenu.exe,
-// PlainMenu.exe, StubEditor.exe and TcStandIn.exe next to it). Fewer editors show how much of the
-// time the editor items take.
+// Usage: menu_bench.exe [ROUNDS [EDITORS [PROGRAMS]]]   (defaults 15, 30 and as many programs as
+// editors; Zorvel.exe, IconMenu.exe, PlainMenu.exe, StubEditor.exe and TcStandIn.exe next to it).
+// Fewer editors show how much of the time the editor items take; fewer programs than editors make
+// several editors name the same program.
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -126,6 +127,9 @@ int main(int argc, char** argv)
     int nEditors = argc > 2 ? atoi(argv[2]) : 30;
     if (nEditors < 0)
         nEditors = 30;
+    int nPrograms = argc > 3 ? atoi(argv[3]) : nEditors;
+    if (nPrograms < 1 || nPrograms > nEditors)
+        nPrograms = nEditors > 0 ? nEditors : 1;
     const std::wstring sExeDir = ExeDir();
 
     WCHAR sTemp[MAX_PATH];
@@ -148,8 +152,8 @@ int main(int argc, char** argv)
     std::wstring list;
     for (int i = 0; i < nEditors; i++)
     {
-        std::wstring sPath = sEditors + L"editor" + std::to_wstring(i) + L".exe";
-        if (!MakeIconProgram(sExeDir + L"StubEditor.exe", sPath, i))
+        std::wstring sPath = sEditors + L"editor" + std::to_wstring(i % nPrograms) + L".exe";
+        if (i < nPrograms && !MakeIconProgram(sExeDir + L"StubEditor.exe", sPath, i))
         {
             fwprintf(stderr, L"cannot make %ls\n", sPath.c_str());
             return 1;
@@ -159,7 +163,7 @@ int main(int argc, char** argv)
                L"\r\nParam=\r\nMode=0\r\nType=" + (i % 3 == 0 ? L"txt," : L"doc,") + L"\r\n";
     }
     int nWithIcon = 0;
-    for (int i = 0; i < nEditors; i++)
+    for (int i = 0; i < nPrograms; i++)
     {
         HICON hSmall = NULL;
         std::wstring sPath = sEditors + L"editor" + std::to_wstring(i) + L".exe";
@@ -169,7 +173,8 @@ int main(int argc, char** argv)
             DestroyIcon(hSmall);
         }
     }
-    wprintf(L"%d of %d editor programs have a small icon of their own\n", nWithIcon, nEditors);
+    wprintf(L"%d editors name %d programs, %d of which have a small icon of their own\n", nEditors, nPrograms,
+            nWithIcon);
     ini += L"[Options]\r\nRunMode=12\r\nTooltips=1\r\n";
     WriteUtf16(sProg + L"Zorvel.ini", ini);
     WriteUtf16(sRoot + L"programs.txt", list);

@@ -267,6 +267,56 @@ TEST_F(MenuTest, EditorRecordsFindTheirProgramAndIcon)
     EXPECT_EQ(LoadIconW(NULL, IDI_WARNING), pOther->m_hIcon);
 }
 
+// The pixels of a small icon as drawn on white; empty without an icon.
+static std::vector<COLORREF> IconPixels(HICON hIcon)
+{
+    std::vector<COLORREF> pixels;
+    HDC hScreen = GetDC(NULL);
+    HDC hDC = CreateCompatibleDC(hScreen);
+    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, 16, 16);
+    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    RECT rc = {0, 0, 16, 16};
+    FillRect(hDC, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    if (hIcon != NULL && DrawIconEx(hDC, 0, 0, hIcon, 16, 16, 0, NULL, DI_NORMAL))
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                pixels.push_back(GetPixel(hDC, x, y));
+    SelectObject(hDC, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hDC);
+    ReleaseDC(NULL, hScreen);
+    return pixels;
+}
+
+// A program named by several editors is read for its icon once: each later record owns a copy,
+// which stays when the first record goes. A program without icons gives none to any record.
+TEST_F(MenuTest, EditorsOfOneProgramEachOwnItsIcon)
+{
+    zt::EditorDef bare;
+    bare.sName = L"Bare";
+    bare.sPath = zt::ExeDir() + L"StubEditor.exe";   // a program without icons
+    zt::EditorDef bareAgain = bare;
+    bareAgain.sName = L"Bare again";
+    Load({Ed(L"Def"), bare, Ed(L"Def again"), bareAgain});
+    CMenuItem* pFirst = Menu().GetItemAt(1);
+    CMenuItem* pAgain = Menu().GetItemAt(4);
+    ASSERT_TRUE(pFirst && pAgain);
+    HICON hOwn = NULL;
+    ASSERT_EQ(1u, ExtractIconExW(zt::ExistingProgram().c_str(), 0, NULL, &hOwn, 1));
+    const std::vector<COLORREF> expected = IconPixels(hOwn);
+    DestroyIcon(hOwn);
+    ASSERT_EQ(256u, expected.size());
+    EXPECT_EQ(expected, IconPixels(pFirst->m_hIcon));
+    EXPECT_EQ(expected, IconPixels(pAgain->m_hIcon));
+    EXPECT_NE(pFirst->m_hIcon, pAgain->m_hIcon);
+    EXPECT_EQ(nullptr, Menu().GetItemAt(3)->m_hIcon);
+    EXPECT_EQ(nullptr, Menu().GetItemAt(5)->m_hIcon);
+
+    // The first record goes with its item: the copy stays whole.
+    ASSERT_EQ(1, Menu().DeleteItemAt(1));
+    EXPECT_EQ(expected, IconPixels(pAgain->m_hIcon));
+}
+
 // ---- Records are released with their items ----
 
 static bool IconAlive(HICON hIcon)
