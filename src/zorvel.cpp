@@ -31,79 +31,69 @@ static int RefuseLongDirectory(const WCHAR* pszDir, WCHAR* sPath)
     return CMD_TYPE_INVALID;
 }
 
-int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
+// A directory in long form with its backslash: CMD_TYPE_TEMPFILE inside the folder "\_tc\" of
+// %TEMP% (or below it), else CMD_TYPE_FILE.
+static int ClassifyDirectory(const WCHAR* sPath)
 {
-    WCHAR* pCmdLine = ppCmdLine ? *ppCmdLine : NULL;
-    if (!ZASSERT(pCmdLine != 0) || !ZASSERT(sPath != 0) || !ZASSERT(ppFile != 0))
-        return CMD_TYPE_INVALID;
-    sPath[0] = 0;
-    *ppFile = NULL;
-
-    DebugLog(L"pCmdLine1 [%s]\n", pCmdLine);
-    if (pCmdLine[0] == L'"')
+    WCHAR sTemp[PATH_CCH];
+    DWORD nTemp = ExpandEnvironmentStringsW(L"%TEMP%", sTemp, _countof(sTemp));
+    if (nTemp == 0 || nTemp > _countof(sTemp))
     {
-        pCmdLine++;
-        *ppCmdLine = pCmdLine;
-        WCHAR* pQuote = wcschr(pCmdLine, L'"');
-        if (pQuote == NULL)
-            return CMD_TYPE_INVALID;
-        *pQuote = 0;   // whatever follows the closing quote is ignored
-    }
-    DebugLog(L"pCmdLine2 [%s]\n", pCmdLine);
-
-    if (pCmdLine[0] != 0 && pCmdLine[1] == L':')
-    {
-        WCHAR* pSlash = wcsrchr(pCmdLine, L'\\');
-        if (pSlash == NULL)
-            return CMD_TYPE_INVALID;   // "D:name" has no directory
-        *pSlash = 0;
-        WCHAR* pFile = pSlash + 1;
-        *ppFile = pFile;
-        DebugLog(L"pFile=%s\n", pFile);
-        DebugLog(L"sdir [%s]\n", pCmdLine);
-
-        DWORD nLong = GetLongPathNameW(pCmdLine, sPath, PATH_CCH);
-        if (nLong == 0 || nLong >= PATH_CCH)
-        {
-            if (nLong == 0)
-                DebugLog(L"GetLongPathName Error [%s] to [%s] maybe use folder protect!\n", pCmdLine, sPath);
-            if (!FitsWithBackslash(pCmdLine))
-                return RefuseLongDirectory(pCmdLine, sPath);
-            SafeCopy(sPath, PATH_CCH, pCmdLine);
-        }
-        else if (!FitsWithBackslash(sPath))
-            return RefuseLongDirectory(sPath, sPath);
-        size_t nLen = wcslen(sPath);
-        sPath[nLen] = L'\\';
-        sPath[nLen + 1] = 0;
-
-        WCHAR sTemp[PATH_CCH];
-        DWORD nTemp = ExpandEnvironmentStringsW(L"%TEMP%", sTemp, _countof(sTemp));
-        if (nTemp == 0 || nTemp > _countof(sTemp))
-        {
-            sTemp[0] = 0;
-            DebugLog(L"Error tempPath [%s]\n", sTemp);
-            return CMD_TYPE_FILE;
-        }
-        int nTempLen = (int)nTemp - 1;
-        DebugLog(L"pPath [%s] tempPath [%s] tempLen %d\n", sPath, sTemp, nTempLen);
-        if (nTempLen > 0 && _wcsnicmp(sPath, sTemp, nTempLen) == 0)
-        {
-            int nSkip = (sTemp[nTempLen - 1] == L'\\') ? 1 : 0;
-            const WCHAR* pszMarker = L"\\_tc\\" + nSkip;
-            int nMarkerLen = 5 - nSkip;
-            const WCHAR* pszRest = sPath + nTempLen;
-            DebugLog(L"longPath [%s] tempPath [%s] tempLen %d\n", pszRest, pszMarker, nMarkerLen);
-            if (_wcsnicmp(pszRest, pszMarker, nMarkerLen) == 0)
-            {
-                DebugLog(L"CMD_TYPE_TEMPFILE\n");
-                return CMD_TYPE_TEMPFILE;
-            }
-        }
-        DebugLog(L"CMD_TYPE_FILE\n");
+        sTemp[0] = 0;
+        DebugLog(L"Error tempPath [%s]\n", sTemp);
         return CMD_TYPE_FILE;
     }
+    int nTempLen = (int)nTemp - 1;
+    DebugLog(L"pPath [%s] tempPath [%s] tempLen %d\n", sPath, sTemp, nTempLen);
+    if (nTempLen > 0 && _wcsnicmp(sPath, sTemp, nTempLen) == 0)
+    {
+        int nSkip = (sTemp[nTempLen - 1] == L'\\') ? 1 : 0;
+        const WCHAR* pszMarker = L"\\_tc\\" + nSkip;
+        int nMarkerLen = 5 - nSkip;
+        const WCHAR* pszRest = sPath + nTempLen;
+        DebugLog(L"longPath [%s] tempPath [%s] tempLen %d\n", pszRest, pszMarker, nMarkerLen);
+        if (_wcsnicmp(pszRest, pszMarker, nMarkerLen) == 0)
+        {
+            DebugLog(L"CMD_TYPE_TEMPFILE\n");
+            return CMD_TYPE_TEMPFILE;
+        }
+    }
+    DebugLog(L"CMD_TYPE_FILE\n");
+    return CMD_TYPE_FILE;
+}
 
+// "D:\dir\file": the directory in long form (cut off the text) and the file name within it.
+static int ClassifyAbsolute(WCHAR* pCmdLine, WCHAR* sPath, WCHAR** ppFile)
+{
+    WCHAR* pSlash = wcsrchr(pCmdLine, L'\\');
+    if (pSlash == NULL)
+        return CMD_TYPE_INVALID;   // "D:name" has no directory
+    *pSlash = 0;
+    WCHAR* pFile = pSlash + 1;
+    *ppFile = pFile;
+    DebugLog(L"pFile=%s\n", pFile);
+    DebugLog(L"sdir [%s]\n", pCmdLine);
+
+    DWORD nLong = GetLongPathNameW(pCmdLine, sPath, PATH_CCH);
+    if (nLong == 0 || nLong >= PATH_CCH)
+    {
+        if (nLong == 0)
+            DebugLog(L"GetLongPathName Error [%s] to [%s] maybe use folder protect!\n", pCmdLine, sPath);
+        if (!FitsWithBackslash(pCmdLine))
+            return RefuseLongDirectory(pCmdLine, sPath);
+        SafeCopy(sPath, PATH_CCH, pCmdLine);
+    }
+    else if (!FitsWithBackslash(sPath))
+        return RefuseLongDirectory(sPath, sPath);
+    size_t nLen = wcslen(sPath);
+    sPath[nLen] = L'\\';
+    sPath[nLen + 1] = 0;
+    return ClassifyDirectory(sPath);
+}
+
+// A name relative to the current directory that names an existing file.
+static int ClassifyRelative(const WCHAR* pCmdLine, WCHAR* sPath, WCHAR** ppFile)
+{
     DWORD nCur = GetCurrentDirectoryW(PATH_CCH, sPath);
     if (nCur == 0 || nCur >= PATH_CCH)
     {
@@ -125,6 +115,31 @@ int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
     *ppFile = s_sRelativeFile;
     DebugLog(L"CurrentDirectory [%s] [%s]\n", sPath, s_sRelativeFile);
     return CMD_TYPE_RELATIVEFILE;
+}
+
+int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
+{
+    WCHAR* pCmdLine = ppCmdLine ? *ppCmdLine : NULL;
+    if (!ZASSERT(pCmdLine != 0) || !ZASSERT(sPath != 0) || !ZASSERT(ppFile != 0))
+        return CMD_TYPE_INVALID;
+    sPath[0] = 0;
+    *ppFile = NULL;
+
+    DebugLog(L"pCmdLine1 [%s]\n", pCmdLine);
+    if (pCmdLine[0] == L'"')
+    {
+        pCmdLine++;
+        *ppCmdLine = pCmdLine;
+        WCHAR* pQuote = wcschr(pCmdLine, L'"');
+        if (pQuote == NULL)
+            return CMD_TYPE_INVALID;
+        *pQuote = 0;   // whatever follows the closing quote is ignored
+    }
+    DebugLog(L"pCmdLine2 [%s]\n", pCmdLine);
+
+    if (pCmdLine[0] != 0 && pCmdLine[1] == L':')
+        return ClassifyAbsolute(pCmdLine, sPath, ppFile);
+    return ClassifyRelative(pCmdLine, sPath, ppFile);
 }
 
 bool IsForegroundMode(int nRunMode, int nHeldKeys)
