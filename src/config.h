@@ -90,12 +90,15 @@ public:
     int WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WCHAR* pszSection);
 };
 
+// The Mode cell's text: a number.
+#define MODE_TEXT_CCH 32
+
 // Image, item data and Mode text of a list row: what travels with a record when rows move.
 struct CListRowData
 {
     int nImage;
     LPARAM lParam;
-    WCHAR sMode[32];
+    WCHAR sMode[MODE_TEXT_CCH];
 };
 
 // The working copy of the editor list while the Settings dialog is open: one report-view row

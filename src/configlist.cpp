@@ -50,7 +50,7 @@ static int GetRowImage(int nRow)
 // The low 16 bits of the Mode cell's number, sign-extended; an empty cell gives 0.
 static SHORT ReadModeCell(int nRow)
 {
-    WCHAR sMode[32];
+    WCHAR sMode[MODE_TEXT_CCH];
     sMode[0] = 0;
     GetCell(nRow, SUB_MODE, sMode, _countof(sMode));
     return (SHORT)(_wtoi(sMode) & 0xFFFF);
@@ -211,7 +211,7 @@ int CListConfig::WriteRow(int nIndex, const CEditorItem* pItem, bool bInsert)
     // A record without a name is a placeholder: its Mode cell is left as it was.
     if (pItem->m_sName[0] != 0)
     {
-        WCHAR sMode[32];
+        WCHAR sMode[MODE_TEXT_CCH];
         SafeFormat(sMode, _countof(sMode), L"%d", (int)pItem->m_nMode);
         SetCell(nIndex, SUB_MODE, sMode);
     }
