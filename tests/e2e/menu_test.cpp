@@ -3,6 +3,7 @@
 // stub editor records which editor was chosen for which file.
 #include <gtest/gtest.h>
 #include "menue2e.h"
+#include <algorithm>
 
 namespace {
 
@@ -384,11 +385,15 @@ TEST_F(MenuE2ETest, TitleItemOpensEachFileWithItsAssociatedProgram)
     std::vector<zt::StubRecord> starts = zt::StartRecords(zt::ReadStubRecords(StubLog()));
     std::wstring sPanel = m_files.Path();
     sPanel.pop_back();   // a working directory carries no trailing backslash
-    for (size_t i = 0; i < starts.size(); i++)
+    // The two programs start back to back: either may write its record first.
+    ASSERT_EQ(2u, starts.size());
+    for (const WCHAR* pszFile : {L"a.zvt", L"b.zvt"})
     {
-        const std::wstring sFile = i == 0 ? L"a.zvt" : L"b.zvt";
-        EXPECT_NE(std::wstring::npos, starts[i].sCmd.find(sFile + L"\"")) << zt::ToUtf8(starts[i].sCmd);
-        EXPECT_EQ(0, _wcsicmp(sPanel.c_str(), starts[i].sDir.c_str())) << zt::ToUtf8(starts[i].sDir);
+        const std::wstring sQuoted = std::wstring(pszFile) + L"\"";
+        auto it = std::find_if(starts.begin(), starts.end(),
+                               [&](const zt::StubRecord& r) { return r.sCmd.find(sQuoted) != std::wstring::npos; });
+        ASSERT_NE(starts.end(), it) << "no program was started for " << zt::ToUtf8(pszFile);
+        EXPECT_EQ(0, _wcsicmp(sPanel.c_str(), it->sDir.c_str())) << zt::ToUtf8(it->sDir);
     }
     EXPECT_EQ(std::wstring::npos, launched[0].find(L"-d")) << "the editor list played no part";
 }
