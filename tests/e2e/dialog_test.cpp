@@ -232,6 +232,29 @@ struct NewCase
 };
 ZT_PRINT_AS_NAME(NewCase)
 
+// A copy of a tool in a folder of Program Files, as users keep their editors (and as the
+// pictures of the dialog should show them); removed again on destruction.
+class InstalledTool
+{
+public:
+    explicit InstalledTool(const std::wstring& sName)
+        : m_sDir(L"C:\\Program Files\\Zorvel Tests\\"), m_sPath(m_sDir + sName)
+    {
+        CreateDirectoryW(m_sDir.c_str(), NULL);
+        m_bOk = CopyFileW((zt::ExeDir() + sName).c_str(), m_sPath.c_str(), FALSE) != 0;
+    }
+    ~InstalledTool()
+    {
+        DeleteFileW(m_sPath.c_str());
+        RemoveDirectoryW(m_sDir.c_str());
+    }
+    bool Ok() const { return m_bOk; }
+    const std::wstring& Path() const { return m_sPath; }
+private:
+    std::wstring m_sDir, m_sPath;
+    bool m_bOk = false;
+};
+
 class OtherProgramTest : public DialogE2ETest, public ::testing::WithParamInterface<NewCase> {};
 
 TEST_P(OtherProgramTest, AddsTheChosenProgramForTheGroupsExtension)
@@ -240,7 +263,9 @@ TEST_P(OtherProgramTest, AddsTheChosenProgramForTheGroupsExtension)
     HWND hMenu = StartOnTxt();
     ASSERT_NE(nullptr, hMenu);
     ClickItem(hMenu, OtherProgramPosition());
-    const std::wstring sProgram = Tool(GetParam().pszProgram);
+    InstalledTool tool(GetParam().pszProgram);
+    ASSERT_TRUE(tool.Ok());
+    const std::wstring& sProgram = tool.Path();
     ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), sProgram)) << "the program browser was not answered";
     HWND hDlg = WaitForEditDialog();
     ASSERT_NE(nullptr, hDlg);
@@ -266,7 +291,7 @@ TEST_P(OtherProgramTest, AddsTheChosenProgramForTheGroupsExtension)
     m_layout = Layout(true, 1);
     ClickItem(hAgain, 3);
     ExpectZorvelEnds();
-    if (sProgram == Stub())
+    if (GetParam().pszProgram == std::wstring(L"StubEditor.exe"))
     {
         std::vector<zt::StubRecord> starts = Starts(1);
         ASSERT_EQ(1u, starts.size());
@@ -423,11 +448,12 @@ INSTANTIATE_TEST_SUITE_P(
 class ModifyTest : public DialogE2ETest
 {
 protected:
-    // Def, Alpha, Beta, Gamma; the child menu on the editor at the position, then its "&Modify...".
+    // Def (its program through a variable), Alpha, Beta, Gamma; the child menu on the editor at
+    // the position, then its "&Modify...".
     HWND OpenModify(int nPosition)
     {
-        WriteIni({Ed(L"Def", Stub(), L"-d"), Ed(L"Alpha", Stub(), L"-a"), Ed(L"Beta", Stub(), L"-b", L"htm,"),
-                  Ed(L"Gamma", Stub(), L"-g")});
+        WriteIni({Ed(L"Def", L"%WINDIR%\\notepad.exe", L"-d", L"txt,log,"), Ed(L"Alpha", Stub(), L"-a"),
+                  Ed(L"Beta", Stub(), L"-b", L"htm,"), Ed(L"Gamma", Stub(), L"-g")});
         HWND hMenu = StartOnTxt();
         EXPECT_NE(nullptr, hMenu);
         if (hMenu == NULL)
@@ -448,7 +474,6 @@ TEST_F(ModifyTest, EnterInTheExtensionsConfirmsAndTheRebuiltMenuUsesTheChange)
     EXPECT_EQ(L"-b", zt::ItemText(hDlg, IDC_EDIT_PARAM));
     EXPECT_EQ(L"htm,", zt::ItemText(hDlg, IDC_EDIT_EXTENSIONS));
     EXPECT_FALSE(zt::IsChecked(hDlg, IDC_EDIT_DEFAULT));
-    zt::ShotOf(hDlg, L"edit-modify.bmp");
 
     zt::SetItemText(hDlg, IDC_EDIT_NAME, L"Beta Two");
     zt::SetItemText(hDlg, IDC_EDIT_PARAM, L"-b2");
@@ -488,7 +513,10 @@ TEST_F(ModifyTest, DefaultEditorUntickedMovesToTheFirstOrdinaryPlace)
     HWND hDlg = OpenModify(1);
     ASSERT_NE(nullptr, hDlg);
     EXPECT_EQ(L"Def", zt::ItemText(hDlg, IDC_EDIT_NAME));
+    EXPECT_EQ(L"%WINDIR%\\notepad.exe", zt::ItemText(hDlg, IDC_EDIT_PATH));
+    EXPECT_EQ(L"txt,log,", zt::ItemText(hDlg, IDC_EDIT_EXTENSIONS));
     EXPECT_TRUE(zt::IsChecked(hDlg, IDC_EDIT_DEFAULT));
+    zt::ShotOf(hDlg, L"edit-modify.bmp");
     zt::FocusItem(hDlg, IDC_EDIT_DEFAULT);
     zt::PressKey(VK_SPACE);
     EXPECT_TRUE(zt::WaitUntil(3000, [&] { return !zt::IsChecked(hDlg, IDC_EDIT_DEFAULT); }));
