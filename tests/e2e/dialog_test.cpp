@@ -546,3 +546,63 @@ TEST_F(ModifyTest, BrowseReplacesThePathWithoutAskingAndKeepsTheName)
 }
 
 } // namespace
+
+// ---- Translated texts fit their controls ----
+
+// The editor dialog under each shipped language: every label, the check box and the buttons show
+// their whole text at the system's font size (a static wraps onto the lines it has).
+class TranslatedEditTest : public DialogE2ETest, public ::testing::WithParamInterface<const WCHAR*> {};
+
+TEST_P(TranslatedEditTest, EveryTextFitsItsControl)
+{
+    const std::wstring sLanguage = GetParam();
+    std::wstring sLangDir = m_prog.Dir() + L"language\\";
+    CreateDirectoryW(sLangDir.c_str(), NULL);
+    ASSERT_TRUE(CopyFileW((zt::ExeDir() + L"language\\" + sLanguage + L".lng").c_str(),
+                          (sLangDir + sLanguage + L".lng").c_str(), FALSE) || sLanguage.empty());
+    ASSERT_TRUE(zt::WriteIni(m_prog.Ini(), {Ed(L"Def", Tool(L"PlainMenu.exe"))},
+                             {{L"RunMode", L"12"}, {L"Tooltips", L"0"}, {L"Language", sLanguage}}));
+    m_layout = Layout(true, 0);
+    HWND hMenu = StartOnTxt();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, OtherProgramPosition());
+    ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), Tool(L"MiniLauncher.exe")));
+    HWND hDlg = NULL;
+    ASSERT_TRUE(zt::WaitUntil(15000, [&] {
+        hDlg = zt::FindProcessWindow(m_zorvel.Pid(), L"#32770");
+        return hDlg != NULL && GetDlgItem(hDlg, IDC_EDIT_NAME) != NULL;
+    })) << "the editor dialog did not open";
+    zt::ShotOf(hDlg, L"edit-" + (sLanguage.empty() ? std::wstring(L"English") : sLanguage) + L".bmp");
+
+    // The dialog's font as the dialog made it: "MS Shell Dlg" 8 points at the screen's resolution.
+    HDC hDC = GetDC(NULL);
+    HFONT hFont = CreateFontW(-MulDiv(8, GetDeviceCaps(hDC, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                              DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+    HGDIOBJ hOld = SelectObject(hDC, hFont);
+    const int nCheck = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    const struct { int nId; int nExtra; } controls[] = {
+        {IDC_EDIT_NAME_LABEL, 0}, {IDC_EDIT_PATH_LABEL, 0}, {IDC_EDIT_PARAM_LABEL, 0}, {IDC_EDIT_MODE_LABEL, 0},
+        {IDC_EDIT_EXT_LABEL, 0}, {IDC_EDIT_DEFAULT, nCheck}, {IDOK, 6}, {IDCANCEL, 6}};
+    for (const auto& ctl : controls)
+    {
+        std::wstring sText = zt::ItemText(hDlg, ctl.nId);
+        RECT rcCtl;
+        GetClientRect(GetDlgItem(hDlg, ctl.nId), &rcCtl);
+        RECT rcText = {0, 0, rcCtl.right - ctl.nExtra, 0};
+        DrawTextW(hDC, sText.c_str(), -1, &rcText, DT_CALCRECT | DT_WORDBREAK);
+        EXPECT_LE(rcText.right, rcCtl.right - ctl.nExtra) << zt::ToUtf8(sText) << " is too wide";
+        EXPECT_LE(rcText.bottom, rcCtl.bottom) << zt::ToUtf8(sText) << " needs more lines than its control has";
+    }
+    SelectObject(hDC, hOld);
+    DeleteObject(hFont);
+    ReleaseDC(NULL, hDC);
+
+    zt::PressKey(VK_ESCAPE);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000));
+    EscapeMenu();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedEditTest, ::testing::Values(L"", L"German", L"French", L"Russian"),
+                         [](const ::testing::TestParamInfo<const WCHAR*>& info) {
+                             return info.param[0] ? zt::ToUtf8(info.param) : std::string("English");
+                         });
