@@ -3,109 +3,58 @@
 // the program browser and the About dialog driven with real keys and clicks from this process.
 #include <gtest/gtest.h>
 #include "dialogsupport.h"
+#include "menue2e.h"
 #include "menusupport.h"
 #include "resource.h"
 #include "version.h"
 #include <algorithm>
+#include <cwctype>
 
 namespace {
 
 using zt::EditorDef;
-using zt::ListLine;
 
 const WCHAR kEditTitle[] = L"Zorvel Editor Modify";
 const WCHAR kStubDescription[] = L"Stub Editor for Tests";
 
-// Item layout of the main menu, for computing item rectangles from the menu window.
-std::vector<bool> Layout(bool bDefault, int nOrdinary)
-{
-    std::vector<bool> seps = {false};
-    if (bDefault)
-        seps.push_back(false);
-    seps.push_back(true);
-    for (int i = 0; i < nOrdinary; i++)
-        seps.push_back(false);
-    seps.insert(seps.end(), {false, true, false, false});
-    return seps;
-}
-
-class DialogE2ETest : public ::testing::Test
+// The selection-menu fixture with what the dialog tests add: editors with a program of their
+// own, the menu layout they give, and Zorvel started with the tools folder in a variable.
+class DialogE2ETest : public zt::MenuE2ETest
 {
 protected:
-    zt::ProgramFolder m_prog;
-    zt::TempDir m_files{L"panel"};
-    zt::TempDir m_work{L"work"};
-    zt::StandIn m_tc;
-    zt::Process m_zorvel;
     std::vector<bool> m_layout;
 
-    void SetUp() override { zt::ClearLog(); }
-
-    std::wstring StubLog() const { return m_work.File(L"stub.txt"); }
-    std::wstring Stub() const { return zt::StubEditorPath(); }
     static std::wstring Tool(const std::wstring& sName) { return zt::ExeDir() + sName; }
     static std::wstring ToolDir()
     {
         std::wstring s = zt::ExeDir();
         return s.substr(0, s.size() - 1);
     }
-    EditorDef Ed(const std::wstring& sName, const std::wstring& sPath, const std::wstring& sParam = L"",
-                 const std::wstring& sType = L"") const
+    static EditorDef EdAt(const std::wstring& sName, const std::wstring& sPath, const std::wstring& sParam = L"",
+                          const std::wstring& sType = L"")
     {
         return EditorDef{sName, sPath, sParam, sType, 0};
     }
 
     // Foreground mode for a plain F4, no tooltips; the editors and the layout of their menu.
-    void WriteIni(const std::vector<EditorDef>& editors)
+    void WriteEditors(const std::vector<EditorDef>& editors,
+                      const std::vector<std::pair<std::wstring, std::wstring>>& options = {})
     {
-        ASSERT_TRUE(zt::WriteIni(m_prog.Ini(), editors, {{L"RunMode", L"12"}, {L"Tooltips", L"0"}}));
+        WriteIni(editors, options);
         bool bDefault = !editors.empty() && !editors[0].sName.empty();
-        m_layout = Layout(bDefault, editors.empty() ? 0 : (int)editors.size() - 1);
+        m_layout = zt::Layout(bDefault, editors.empty() ? 0 : (int)editors.size() - 1);
     }
     int OtherProgramPosition() const { return (int)m_layout.size() - 4; }
     int AboutPosition() const { return (int)m_layout.size() - 1; }
+    void ClickAt(HWND hMenuWnd, int nPosition) { ClickItem(hMenuWnd, m_layout, nPosition); }
 
     // F4 on a.txt of the stand-in's list; gives the menu window.
     HWND StartOnTxt()
     {
-        EXPECT_TRUE(zt::WriteTextFile(m_files.File(L"a.txt"), "text"));
-        EXPECT_TRUE(m_tc.Start({{zt::FileLine(L"a.txt"), false, true}})) << "the stand-in did not start";
-        EXPECT_TRUE(m_zorvel.Start(m_prog.Exe(), L"\"" + m_files.File(L"a.txt") + L"\"", m_work.Path(),
+        StartPanel({L"a.txt"});
+        EXPECT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(m_files.File(L"a.txt")), m_work.Path(),
                                    {{L"ZORVEL_STUB_LOG", StubLog()}, {L"ZORVEL_TOOLDIR", ToolDir()}}));
         return WaitForMenu();
-    }
-
-    HWND WaitForMenu(size_t nCount = 1)
-    {
-        HWND h = zt::WaitForMenuWindow(m_zorvel.Pid(), 15000, nCount);
-        EXPECT_NE(nullptr, h) << "no menu window appeared; log:\n" << zt::ToUtf8(zt::ReadLog());
-        // A menu shown again after a dialog can meet the previous one still on screen: take the
-        // window once it has kept its place and size for a moment.
-        RECT rcLast = {};
-        int nSame = 0;
-        zt::WaitUntil(5000, [&] {
-            std::vector<HWND> menus = zt::FindMenuWindows(m_zorvel.Pid());
-            if (menus.size() < nCount)
-            {
-                nSame = 0;
-                return false;
-            }
-            h = menus[0];
-            RECT rc;
-            GetWindowRect(h, &rc);
-            nSame = EqualRect(&rc, &rcLast) ? nSame + 1 : 0;
-            rcLast = rc;
-            Sleep(30);
-            return nSame >= 3;
-        });
-        return h;
-    }
-
-    void ClickItem(HWND hMenuWnd, int nPosition)
-    {
-        std::vector<RECT> rects = zt::ItemRects(hMenuWnd, m_layout);
-        POINT pt = zt::Center(rects[nPosition]);
-        zt::Click(pt.x, pt.y);
     }
 
     HWND WaitForEditDialog()
@@ -131,12 +80,6 @@ protected:
         return sText;
     }
 
-    void ExpectZorvelEnds()
-    {
-        DWORD nExit = 99;
-        ASSERT_TRUE(m_zorvel.Wait(20000, &nExit)) << "Zorvel did not end; log:\n" << zt::ToUtf8(zt::ReadLog());
-        EXPECT_EQ(0u, nExit);
-    }
     // Esc on the menu shown again; Zorvel then ends without opening anything.
     void EscapeMenu()
     {
@@ -145,6 +88,7 @@ protected:
         ExpectZorvelEnds();
     }
 
+    // The stub's start records, once there are as many as expected (or the time is up).
     std::vector<zt::StubRecord> Starts(size_t nExpected)
     {
         std::vector<zt::StubRecord> records;
@@ -154,30 +98,6 @@ protected:
         });
         return records;
     }
-
-    std::wstring Ini(const std::wstring& sSection, const std::wstring& sKey) const
-    {
-        WCHAR s[1024];
-        GetPrivateProfileStringW(sSection.c_str(), sKey.c_str(), L"", s, 1024, m_prog.Ini().c_str());
-        return s;
-    }
-    std::vector<std::wstring> IniNames() const
-    {
-        std::vector<std::wstring> names;
-        int n = GetPrivateProfileIntW(L"General", L"Count", 0, m_prog.Ini().c_str());
-        for (int i = 0; i < n; i++)
-            names.push_back(Ini(L"Program" + std::to_wstring(i), L"Name"));
-        return names;
-    }
-    // How often the main menu returned, from "ShowMainMenu ID=%d".
-    static size_t MenuShowings()
-    {
-        std::wstring log = zt::ReadLog();
-        size_t n = 0;
-        for (size_t pos = 0; (pos = log.find(L"ShowMainMenu ID=", pos)) != std::wstring::npos; pos++)
-            n++;
-        return n;
-    }
 };
 
 // ---- About ----
@@ -185,10 +105,10 @@ protected:
 TEST_F(DialogE2ETest, AboutShowsTheVersionAndOpensBothLinksWithTheShell)
 {
     zt::LinkHandlerScope handlers(Stub());
-    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe"))});
+    WriteEditors({EdAt(L"Def", Tool(L"PlainMenu.exe"))});
     HWND hMenu = StartOnTxt();
     ASSERT_NE(nullptr, hMenu);
-    ClickItem(hMenu, AboutPosition());
+    ClickAt(hMenu, AboutPosition());
     HWND hAbout = zt::WaitForDialog(m_zorvel.Pid(), L"About Zorvel", 15000);
     ASSERT_NE(nullptr, hAbout) << "About did not open";
     EXPECT_EQ(0u, zt::ItemText(hAbout, IDC_ABOUT_VERSION).find(L"Version " ZT_WIDEN(ZORVEL_VERSION_TEXT) L" Unicode ("))
@@ -259,10 +179,10 @@ class OtherProgramTest : public DialogE2ETest, public ::testing::WithParamInterf
 
 TEST_P(OtherProgramTest, AddsTheChosenProgramForTheGroupsExtension)
 {
-    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe"), L"-d")});
+    WriteEditors({EdAt(L"Def", Tool(L"PlainMenu.exe"), L"-d")});
     HWND hMenu = StartOnTxt();
     ASSERT_NE(nullptr, hMenu);
-    ClickItem(hMenu, OtherProgramPosition());
+    ClickAt(hMenu, OtherProgramPosition());
     InstalledTool tool(GetParam().pszProgram);
     ASSERT_TRUE(tool.Ok());
     const std::wstring& sProgram = tool.Path();
@@ -288,8 +208,8 @@ TEST_P(OtherProgramTest, AddsTheChosenProgramForTheGroupsExtension)
     EXPECT_EQ(L"0", Ini(L"Program1", L"Mode"));
 
     // The rebuilt menu lists the new editor in bold below the separator: choose it.
-    m_layout = Layout(true, 1);
-    ClickItem(hAgain, 3);
+    m_layout = zt::Layout(true, 1);
+    ClickAt(hAgain, 3);
     ExpectZorvelEnds();
     if (GetParam().pszProgram == std::wstring(L"StubEditor.exe"))
     {
@@ -320,11 +240,11 @@ class RefusalTest : public DialogE2ETest, public ::testing::WithParamInterface<R
 // stored, with the focus where the fault is; Cancel then leaves the INI file as it was.
 TEST_P(RefusalTest, OkRefusesAndCancelWritesNothing)
 {
-    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe"))});
+    WriteEditors({EdAt(L"Def", Tool(L"PlainMenu.exe"))});
     const std::string sIniBefore = zt::ReadBytes(m_prog.Ini());
     HWND hMenu = StartOnTxt();
     ASSERT_NE(nullptr, hMenu);
-    ClickItem(hMenu, OtherProgramPosition());
+    ClickAt(hMenu, OtherProgramPosition());
     HWND hOpen = zt::WaitForDialog(m_zorvel.Pid(), L"Open", 15000);
     ASSERT_NE(nullptr, hOpen);
     zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hOpen; });
@@ -364,10 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DialogE2ETest, OverlongNameIsCutToTheNameField)
 {
-    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe"))});
+    WriteEditors({EdAt(L"Def", Tool(L"PlainMenu.exe"))});
     HWND hMenu = StartOnTxt();
     ASSERT_NE(nullptr, hMenu);
-    ClickItem(hMenu, OtherProgramPosition());
+    ClickAt(hMenu, OtherProgramPosition());
     ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), Stub()));
     HWND hDlg = WaitForEditDialog();
     ASSERT_NE(nullptr, hDlg);
@@ -391,10 +311,10 @@ class DuplicateTest : public DialogE2ETest, public ::testing::WithParamInterface
 TEST_P(DuplicateTest, AsksWhetherToReuseTheEditorOfTheSameProgram)
 {
     const DuplicateCase& c = GetParam();
-    WriteIni({Ed(L"Def", Tool(L"PlainMenu.exe")), Ed(L"Old", c.sStoredPath, L"-o", L"htm,")});
+    WriteEditors({EdAt(L"Def", Tool(L"PlainMenu.exe")), EdAt(L"Old", c.sStoredPath, L"-o", L"htm,")});
     HWND hMenu = StartOnTxt();
     ASSERT_NE(nullptr, hMenu);
-    ClickItem(hMenu, OtherProgramPosition());
+    ClickAt(hMenu, OtherProgramPosition());
     ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), Stub()));
     std::wstring sQuestion = AnswerBox(c.vkAnswer);
     EXPECT_EQ(0u, sQuestion.find(L"The editor \"" + Stub() + L"\" is already exist.")) << zt::ToUtf8(sQuestion);
@@ -452,8 +372,8 @@ protected:
     // the position, then its "&Modify...".
     HWND OpenModify(int nPosition)
     {
-        WriteIni({Ed(L"Def", L"%WINDIR%\\notepad.exe", L"-d", L"txt,log,"), Ed(L"Alpha", Stub(), L"-a"),
-                  Ed(L"Beta", Stub(), L"-b", L"htm,"), Ed(L"Gamma", Stub(), L"-g")});
+        WriteEditors({EdAt(L"Def", L"%WINDIR%\\notepad.exe", L"-d", L"txt,log,"), EdAt(L"Alpha", Stub(), L"-a"),
+                  EdAt(L"Beta", Stub(), L"-b", L"htm,"), EdAt(L"Gamma", Stub(), L"-g")});
         HWND hMenu = StartOnTxt();
         EXPECT_NE(nullptr, hMenu);
         if (hMenu == NULL)
@@ -486,7 +406,7 @@ TEST_F(ModifyTest, EnterInTheExtensionsConfirmsAndTheRebuiltMenuUsesTheChange)
     // The menu comes back rebuilt: its third editor now opens with the new parameters.
     HWND hAgain = WaitForMenu();
     ASSERT_NE(nullptr, hAgain);
-    ClickItem(hAgain, 4);
+    ClickAt(hAgain, 4);
     ExpectZorvelEnds();
     std::vector<zt::StubRecord> starts = Starts(1);
     ASSERT_EQ(1u, starts.size());
@@ -503,7 +423,7 @@ TEST_F(ModifyTest, CancelWritesNothingAndTheNextEscapeEndsTheMenu)
     ASSERT_TRUE(zt::WaitForGone(hDlg, 10000));
     // Shown once more after the dialog; its Esc is the user's answer, not another repetition.
     EscapeMenu();
-    EXPECT_EQ(2u, MenuShowings());
+    EXPECT_EQ((std::vector<int>{0, 0}), MenuResults());
     EXPECT_EQ(sIniBefore, zt::ReadBytes(m_prog.Ini()));
     EXPECT_TRUE(zt::ReadStubRecords(StubLog()).empty());
 }
@@ -560,12 +480,10 @@ TEST_P(TranslatedEditTest, EveryTextFitsItsControl)
     CreateDirectoryW(sLangDir.c_str(), NULL);
     ASSERT_TRUE(CopyFileW((zt::ExeDir() + L"language\\" + sLanguage + L".lng").c_str(),
                           (sLangDir + sLanguage + L".lng").c_str(), FALSE) || sLanguage.empty());
-    ASSERT_TRUE(zt::WriteIni(m_prog.Ini(), {Ed(L"Def", Tool(L"PlainMenu.exe"))},
-                             {{L"RunMode", L"12"}, {L"Tooltips", L"0"}, {L"Language", sLanguage}}));
-    m_layout = Layout(true, 0);
+    WriteEditors({EdAt(L"Def", Tool(L"PlainMenu.exe"))}, {{L"Language", sLanguage}});
     HWND hMenu = StartOnTxt();
     ASSERT_NE(nullptr, hMenu);
-    ClickItem(hMenu, OtherProgramPosition());
+    ClickAt(hMenu, OtherProgramPosition());
     ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), Tool(L"MiniLauncher.exe")));
     HWND hDlg = NULL;
     ASSERT_TRUE(zt::WaitUntil(15000, [&] {

@@ -113,7 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                               [](HWND h) {
                                   RECT rc;
                                   GetWindowRect(GetDlgItem(h, IDOK), &rc);
-                                  zt::Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                                  POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+                                  // The button under the cursor first: a busy machine may still
+                                  // be delivering an earlier position.
+                                  zt::MoveMouse(pt.x, pt.y);
+                                  zt::WaitUntil(3000, [&] {
+                                      POINT cur;
+                                      return GetCursorPos(&cur) && WindowFromPoint(cur) == GetDlgItem(h, IDOK);
+                                  });
+                                  zt::Click(pt.x, pt.y);
                               },
                               IDOK}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.pszName); });
