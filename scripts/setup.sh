@@ -2,7 +2,7 @@
 # Installs what building and testing Zorvel needs on Debian 12 (run as root, or with sudo).
 set -euo pipefail
 packages=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
-          wine wine64 xvfb xauth imagemagick x11-utils zip unzip)
+          wine wine64 xvfb xauth imagemagick x11-utils zip unzip xdotool)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

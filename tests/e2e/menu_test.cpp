@@ -2,6 +2,7 @@
 // next to the stand-in file manager, driven with real keys and clicks from this process. The
 // stub editor records which editor was chosen for which file.
 #include <gtest/gtest.h>
+#include "heldinput.h"
 #include "menue2e.h"
 #include <algorithm>
 
@@ -71,10 +72,6 @@ TEST_F(MenuE2ETest, ArrowsAndEnterChooseAnEditor)
     EXPECT_EQ((std::vector<int>{101}), MenuResults());
 }
 
-// Ctrl+click has no end-to-end case: on this Wine the click itself drops a Ctrl key held with
-// SendInput (GetAsyncKeyState reads it down before the button press and up right after), so the
-// menu sees a plain click. The Ctrl branch is tested in-process (tests/ui/menu_test.cpp), and the
-// same INI change through the child menu's "&Associate and Open" below.
 TEST_F(MenuE2ETest, ClickChoosesAnEditorForTheWholeGroup)
 {
     WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a", L"htm,"), Ed(L"Beta", L"-b")});
@@ -88,6 +85,28 @@ TEST_F(MenuE2ETest, ClickChoosesAnEditorForTheWholeGroup)
     std::sort(launched.begin(), launched.end());
     EXPECT_EQ((std::vector<std::wstring>{EachCmd(L"-a", L"a.txt"), EachCmd(L"-a", L"b.txt")}), launched);
     EXPECT_EQ(L"htm,", Ini(L"Program1", L"Type")) << "a plain click does not associate";
+}
+
+// Ctrl is held at the X server: this Wine drops a Ctrl pressed with SendInput at the click itself
+// (see heldinput.h).
+TEST_F(MenuE2ETest, CtrlClickAssociatesTheEditorAndOpens)
+{
+    WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a", L"htm,"), Ed(L"Beta", L"-b")});
+    StartPanel({L"a.txt", L"b.txt"});
+    StartZorvel(L"a.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    {
+        zt::XKeyHold ctrl(L"Control_L");
+        ASSERT_TRUE(ctrl.Held()) << "xdotool could not hold Ctrl";
+        ClickItem(hMenu, Layout(true, 2), 3);
+        ExpectZorvelEnds();
+    }
+    std::vector<std::wstring> launched = Launched(2);
+    std::sort(launched.begin(), launched.end());
+    EXPECT_EQ((std::vector<std::wstring>{EachCmd(L"-a", L"a.txt"), EachCmd(L"-a", L"b.txt")}), launched);
+    EXPECT_EQ(L"htm,txt,", Ini(L"Program1", L"Type"));
+    EXPECT_EQ(L"", Ini(L"Program2", L"Type")) << "only the chosen editor is associated";
 }
 
 TEST_F(MenuE2ETest, TemporaryFileChosenInTheMenuKeepsZorvelUntilItsEditorEnds)
