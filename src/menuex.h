@@ -6,6 +6,63 @@
 #include "menubase.h"
 #include "menuitem.h"
 
+// The data of a menu drag. It carries no payload: its format only tells a drag of an editor item
+// of this menu from anything else (the drop target knows the dragged position itself).
+class CDataObject : public IDataObject
+{
+public:
+    CDataObject(const FORMATETC* pFormat, const STGMEDIUM* pMedium);
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+    // IDataObject
+    STDMETHODIMP GetData(FORMATETC* pFormat, STGMEDIUM* pMedium) override;
+    STDMETHODIMP GetDataHere(FORMATETC* pFormat, STGMEDIUM* pMedium) override;
+    STDMETHODIMP QueryGetData(FORMATETC* pFormat) override;
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC* pFormatIn, FORMATETC* pFormatOut) override;
+    STDMETHODIMP SetData(FORMATETC* pFormat, STGMEDIUM* pMedium, BOOL fRelease) override;
+    STDMETHODIMP EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppEnum) override;
+    STDMETHODIMP DAdvise(FORMATETC* pFormat, DWORD advf, IAdviseSink* pSink, DWORD* pdwConnection) override;
+    STDMETHODIMP DUnadvise(DWORD dwConnection) override;
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA** ppEnum) override;
+
+protected:
+    virtual ~CDataObject() {}   // only Release deletes
+
+private:
+    bool Offers(const FORMATETC* pFormat) const;
+    LONG m_nRefCount;
+    FORMATETC m_Format;   // owned copies of the descriptions given
+    STGMEDIUM m_Medium;
+};
+
+// The drag source of a menu drag: left button down continues, up drops, Esc cancels.
+class CDropSource : public IDropSource
+{
+public:
+    CDropSource() : m_nRefCount(1) {}
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+    // IDropSource
+    STDMETHODIMP QueryContinueDrag(BOOL fEscapePressed, DWORD grfKeyState) override;
+    STDMETHODIMP GiveFeedback(DWORD dwEffect) override;
+
+protected:
+    virtual ~CDropSource() {}   // only Release deletes
+
+private:
+    LONG m_nRefCount;
+};
+
+// The format of a menu drag: CF_TEXT for the content, with the medium type given (TYMED_HGLOBAL
+// for an editor item, TYMED_NULL for anything that must not be dropped).
+void GetMenuDataFormat(DWORD nTymed, FORMATETC* pFormat);
+
 class CMenuEx : public IDropTarget, public CMenuBase
 {
 public:
@@ -34,5 +91,27 @@ public:
     STDMETHODIMP Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
 
     int OnInitMenuPopup();
+    // Runs the whole drag of the item at the position, inside the menu's tracking; gives 0.
     int OnMenuDrag(int nPosition);
+    // The drag's first steps: measures the menu window, saves its picture and resets the
+    // indexes. Gives 0 when no menu window is open.
+    int PrepareDrag(int nPosition);
+    // The data object of a drag of the item at the position, with one reference for the caller.
+    CDataObject* CreateDragData(int nPosition);
+
+    int SaveMenuImage();
+    void RestoreMenuImage(HDC hDC);
+    void FreeMenuImage();
+    void DrawInsertMark(int y);
+    bool HasMenuData(IDataObject* pDataObj);
+    DWORD GetDropEffect(DWORD grfKeyState, int x, int y, DWORD dwOffered);
+    HRESULT DropMenuItem(IDataObject* pDataObj);
+
+private:
+    // OLE for this thread, and the drop-target registration on the open menu window: kept apart
+    // so that when OLE starts can change without touching the drag.
+    void StartOle();
+    void StopOle();
+    void RegisterDropTarget();
+    void RevokeDropTarget();
 };

@@ -35,6 +35,9 @@ void EndIconSharing();
 HFONT CreateMenuFont(int nWeight);
 // Widest an item may be: a third of the screen, but never below 320 pixels.
 int GetMenuWidthLimit();
+// Height of every owner-drawn item, SM_CYMENU + 1, fixed at program start; the drop target of a
+// menu drag finds its rows by it.
+extern int g_nItemHeight;
 void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS);
 void OnDrawItem(DRAWITEMSTRUCT* lpDIS);
 void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected);

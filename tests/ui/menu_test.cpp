@@ -762,7 +762,8 @@ TEST_F(MenuTest, TooltipsSwitchedOffDoNothing)
     EXPECT_FALSE(IsWindowVisible(g_hHostWnd));
 }
 
-TEST_F(MenuTest, DropTargetCountsReferencesAndAcceptsNothingYet)
+// A drag that brings no data object is refused.
+TEST_F(MenuTest, DropTargetCountsReferencesAndRefusesADragWithoutData)
 {
     CMenuEx& menu = Menu();
     EXPECT_EQ(1, menu.m_nRefCount);
