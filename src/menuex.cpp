@@ -583,30 +583,31 @@ CDataObject* CMenuEx::CreateDragData(int nPosition)
 
 int CMenuEx::SaveMenuImage()
 {
-    HDC hDC = GetDC(m_hMenuWnd);
-    if (hDC == NULL)
+    CWindowDC dc(m_hMenuWnd);
+    if (dc == NULL)
         return 0;
-    m_hMemDC = CreateCompatibleDC(hDC);
-    m_hMemBitmap = CreateCompatibleBitmap(hDC, m_nMenuWidth, m_nMenuHeight);
-    if (m_hMemDC != NULL && m_hMemBitmap != NULL)
-    {
-        SelectObject(m_hMemDC, m_hMemBitmap);
-        BitBlt(m_hMemDC, 0, 0, m_nMenuWidth, m_nMenuHeight, hDC, 0, 0, SRCCOPY);
-    }
-    ReleaseDC(m_hMenuWnd, hDC);
-    return m_hMemDC != NULL && m_hMemBitmap != NULL ? 1 : 0;
+    // The memory context and its bitmap live until FreeMenuImage, after the drag.
+    m_hMemDC = CreateCompatibleDC(dc);
+    m_hMemBitmap = CreateCompatibleBitmap(dc, m_nMenuWidth, m_nMenuHeight);
+    if (m_hMemDC == NULL || m_hMemBitmap == NULL)
+        return 0;
+    SelectObject(m_hMemDC, m_hMemBitmap);
+    BitBlt(m_hMemDC, 0, 0, m_nMenuWidth, m_nMenuHeight, dc, 0, 0, SRCCOPY);
+    return 1;
 }
 
 void CMenuEx::RestoreMenuImage(HDC hDC)
 {
     if (m_hMemDC == NULL || m_hMemBitmap == NULL)
         return;
-    HDC hTarget = hDC != NULL ? hDC : GetDC(m_hMenuWnd);
-    if (hTarget == NULL)
+    if (hDC != NULL)
+    {
+        BitBlt(hDC, 0, 0, m_nMenuWidth, m_nMenuHeight, m_hMemDC, 0, 0, SRCCOPY);
         return;
-    BitBlt(hTarget, 0, 0, m_nMenuWidth, m_nMenuHeight, m_hMemDC, 0, 0, SRCCOPY);
-    if (hDC == NULL)
-        ReleaseDC(m_hMenuWnd, hTarget);
+    }
+    CWindowDC dc(m_hMenuWnd);
+    if (dc != NULL)
+        BitBlt(dc, 0, 0, m_nMenuWidth, m_nMenuHeight, m_hMemDC, 0, 0, SRCCOPY);
 }
 
 void CMenuEx::FreeMenuImage()
@@ -628,24 +629,18 @@ static void DrawStroke(HDC hDC, int x1, int y1, int x2, int y2)
 
 void CMenuEx::DrawInsertMark(int y)
 {
-    HDC hDC = GetDC(m_hMenuWnd);
-    if (hDC == NULL)
+    CWindowDC dc(m_hMenuWnd);
+    if (dc == NULL)
         return;
-    RestoreMenuImage(hDC);
+    RestoreMenuImage(dc);
     int w = m_nMenuWidth;
     // Short ticks at both ends with the default pen, then the line itself.
-    DrawStroke(hDC, 0, y - 3, 0, y + 3);
-    DrawStroke(hDC, 1, y - 2, 1, y + 2);
-    DrawStroke(hDC, w - 7, y - 3, w - 7, y + 3);
-    DrawStroke(hDC, w - 8, y - 2, w - 8, y + 2);
-    HPEN hPen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_MENUTEXT));
-    HGDIOBJ hOld = hPen != NULL ? SelectObject(hDC, hPen) : NULL;
-    DrawStroke(hDC, 1, y, w - 8, y);
-    if (hOld != NULL)
-        SelectObject(hDC, hOld);
-    if (hPen != NULL)
-        DeleteObject(hPen);
-    ReleaseDC(m_hMenuWnd, hDC);
+    DrawStroke(dc, 0, y - 3, 0, y + 3);
+    DrawStroke(dc, 1, y - 2, 1, y + 2);
+    DrawStroke(dc, w - 7, y - 3, w - 7, y + 3);
+    DrawStroke(dc, w - 8, y - 2, w - 8, y + 2);
+    CGdiSelect pen(dc, CreatePen(PS_SOLID, 2, GetSysColor(COLOR_MENUTEXT)));
+    DrawStroke(dc, 1, y, w - 8, y);
 }
 
 // ---- The drop target ----
