@@ -126,3 +126,36 @@ INSTANTIATE_TEST_SUITE_P(HeldKeys, DragKeyE2ETest,
                          [](const ::testing::TestParamInfo<HeldKeyCase>& info) { return std::string(info.param.pszName); });
 
 } // namespace
+
+namespace {
+
+// Esc during the drag cancels it: the line is erased, nothing moves, and the button released
+// afterwards drops nothing.
+TEST_F(DragE2ETest, EscCancelsTheDrag)
+{
+    StartWithFiveEditors();
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    std::vector<RECT> rects = zt::ItemRects(hMenu, Layout(true, 4));
+    POINT ptFrom = zt::Center(rects[6]);
+    POINT ptTo = {ptFrom.x, rects[3].top + (rects[3].bottom - rects[3].top) * 3 / 4};
+    int yLine = 3 * (rects[0].bottom - rects[0].top) + (rects[2].bottom - rects[2].top);
+    {
+        zt::MoveMouse(ptFrom.x, ptFrom.y);
+        zt::LeftButtonHold button;
+        ASSERT_TRUE(BeginDrag(hMenu, ptFrom, 6));
+        Glide(POINT{ptFrom.x, ptFrom.y + 3}, ptTo);
+        ASSERT_TRUE(zt::WaitUntil(3000, [&] { return LineShown(hMenu, yLine); })) << "no insertion line";
+        zt::PressKey(VK_ESCAPE);
+        EXPECT_TRUE(zt::WaitUntil(3000, [&] { return !IsWindow(hMenu) || !LineShown(hMenu, yLine); }))
+            << "the line stays after Esc";
+    }
+    // The drag is over and the editor list unchanged, whatever the menu does with the key.
+    if (zt::WaitUntil(1000, [&] { return !zt::FindMenuWindows(m_zorvel.Pid()).empty(); }))
+        zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+    EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Alpha", L"Beta", L"Gamma", L"Eps"}), IniNames());
+    EXPECT_EQ(std::wstring::npos, zt::ReadLog().find(L"drag 6")) << "nothing was dropped";
+}
+
+} // namespace
