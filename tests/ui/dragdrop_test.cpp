@@ -304,6 +304,32 @@ TEST_F(DragDropTest, WholeDragWithTheMouseFreesTheMenuPicture)
     EXPECT_EQ((std::vector<std::wstring>{L"D", L"A", L"E", L"B", L"C"}), m_ini.Names());
 }
 
+class DragOutOfMemoryTest : public DragDropTest, public ::testing::WithParamInterface<int> {};
+
+// The drag's data object (the first block it takes) or its drop source (the second) cannot be
+// made: no drag runs, nothing moves, and the menu picture is freed all the same.
+TEST_P(DragOutOfMemoryTest, NoDragAndNothingLeft)
+{
+    Load(kFive);
+    std::string sIniBefore = zt::ReadBytes(m_ini.Ini());
+    bool bFailed = false;
+    ASSERT_TRUE(InsideMenu([&] {
+        zt::FailAllocation fail(GetParam());
+        EXPECT_EQ(0, Menu().OnMenuDrag(6));
+        bFailed = fail.Failed();
+    }));
+    EXPECT_TRUE(bFailed);
+    EXPECT_EQ(nullptr, Menu().m_hMemDC);
+    EXPECT_EQ(nullptr, Menu().m_hMemBitmap);
+    EXPECT_EQ(WithFixed(kFiveBefore), Pic());
+    EXPECT_EQ(sIniBefore, zt::ReadBytes(m_ini.Ini()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OutOfMemory, DragOutOfMemoryTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "DataObject" : "DropSource");
+                         });
+
 // ---- The data object and the drop source ----
 
 // Counts its deletions, so that a test sees the object delete itself at the last Release.
