@@ -436,14 +436,13 @@ int CMenuBase::ChooseOtherProgram()
     return 1;
 }
 
-// The Settings dialog joins later; until then the command changes nothing and the menu is
-// shown again.
 int CMenuBase::OpenSettings()
 {
     HideTooltip();
     WCHAR sLanguage[EXTS_CCH];
     SafeCopy(sLanguage, _countof(sLanguage), m_pConfig->GetString(L"Language", L"Options", L""));
-    INT_PTR nResult = IDCANCEL;
+    CDialogSettings dlg(IDD_SETTINGS, m_hHostWnd);
+    INT_PTR nResult = dlg.ShowModal();
     bool bNewLanguage = StrCmpIW(sLanguage, m_pConfig->GetString(L"Language", L"Options", L"")) != 0;
     if (nResult == IDOK || bNewLanguage)
         LoadMainMenu();

@@ -2,6 +2,7 @@
 #include "zorvel.h"
 #include "commander.h"
 #include "config.h"
+#include "dialogedit.h"
 #include "language.h"
 #include "menuex.h"
 #include "resource.h"
@@ -261,6 +262,8 @@ static void ShowStartHint()
 {
     CreateHostWindow(SW_HIDE);
     MsgBox(g_hHostWnd, MB_ICONINFORMATION, L"%s", GetLangString(80));
+    CDialogSettings dlg(IDD_SETTINGS, g_hHostWnd);
+    dlg.ShowModal();
     DebugLog(L"CMD_TYPE_INVALID\n");
 }
 

@@ -1,5 +1,5 @@
 // Start-up of Zorvel.exe as a process: the single-instance guard, the start without a usable
-// command line, and the log lines of both.
+// command line (message 80, then Settings), and the log lines of both.
 #include <gtest/gtest.h>
 #include "testsupport.h"
 
@@ -28,8 +28,12 @@ TEST(Startup, WithoutCommandLineShowsTheSetupHint)
 
     SetForegroundWindow(hBox);
     zt::PressKey(VK_RETURN);
+    // Then Settings, so that a new user can set up the editors; closing it ends Zorvel.
+    HWND hSettings = zt::WaitForProcessWindow(zorvel.Pid(), L"#32770", L"Zorvel Settings", 15000);
+    ASSERT_NE(nullptr, hSettings) << "no Settings dialog after the message";
+    PostMessageW(hSettings, WM_COMMAND, IDCANCEL, 0);
     DWORD nExit = 99;
-    ASSERT_TRUE(zorvel.Wait(15000, &nExit)) << "Zorvel did not end after the message was answered";
+    ASSERT_TRUE(zorvel.Wait(15000, &nExit)) << "Zorvel did not end after Settings was closed";
     EXPECT_EQ(0u, nExit);
 
     std::wstring log = zt::ReadLog();

@@ -1,0 +1,470 @@
+// The Settings dialog: the editor list in a list view, its window settings, layout and row
+// dragging. The rows are a working copy; the INI file is written only on OK.
+#include "dialogedit.h"
+#include "dialogoption.h"
+#include "globals.h"
+#include "language.h"
+#include "resource.h"
+#include <commctrl.h>
+#include <stdlib.h>
+
+static const WCHAR* const SECTION_SETTINGS = L"Settings";
+
+#define COLUMN_COUNT  5
+#define MIN_TRACK_CX  520
+#define MIN_TRACK_CY  280
+// Posted to itself once the modal loop has shown the dialog (see OnShown).
+#define WM_SETTINGS_SHOWN (WM_APP + 1)
+
+CDialogSettings::CDialogSettings(UINT nTemplateID, HWND hParent)
+    : CDialogBase(nTemplateID, hParent), m_hList(NULL), m_pListConfig(NULL), m_bDragging(false),
+      m_nDragItem(0), m_nDragX(0), m_hBoldFont(NULL), m_bMaximiseOnShow(false)
+{
+}
+
+CDialogSettings::~CDialogSettings()
+{
+    delete m_pListConfig;
+    m_pListConfig = NULL;
+    DeleteBoldFont();
+}
+
+void CDialogSettings::DeleteBoldFont()
+{
+    if (m_hBoldFont != NULL)
+    {
+        DeleteObject(m_hBoldFont);
+        m_hBoldFont = NULL;
+    }
+}
+
+INT_PTR CDialogSettings::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg)
+    {
+    case WM_INITDIALOG:
+        m_hWnd = hWnd;
+        return OnInitDialog();
+    case WM_COMMAND:
+        switch (LOWORD(wParam))
+        {
+        case IDOK: return OnOK();
+        case IDC_SETTINGS_ADD: return OnAdd();
+        case IDC_SETTINGS_MODIFY: return OnModify();
+        case IDC_SETTINGS_OPTIONS: return OnOptions();
+        case IDC_SETTINGS_REMOVE: return OnRemove();
+        }
+        break;
+    case WM_NOTIFY:
+    {
+        NMHDR* pHdr = (NMHDR*)lParam;
+        if (LOWORD(wParam) != IDC_SETTINGS_LIST || pHdr == NULL)
+            break;
+        if (pHdr->code == LVN_BEGINDRAG)
+            return OnBeginDrag((NMLISTVIEW*)lParam);
+        if (pHdr->code == NM_CUSTOMDRAW)
+        {
+            SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, (LONG_PTR)CustomDrawList((NMLVCUSTOMDRAW*)lParam));
+            return TRUE;
+        }
+        if (pHdr->code == NM_DBLCLK)
+            return OnModify();
+        break;
+    }
+    case WM_SIZE:
+        return OnSize((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
+    case WM_GETMINMAXINFO:
+    {
+        MINMAXINFO* pInfo = (MINMAXINFO*)lParam;
+        pInfo->ptMinTrackSize.x = MIN_TRACK_CX;
+        pInfo->ptMinTrackSize.y = MIN_TRACK_CY;
+        break;
+    }
+    case WM_MOUSEMOVE:
+    {
+        POINT pt = {(SHORT)LOWORD(lParam), (SHORT)HIWORD(lParam)};
+        return OnMouseMove(pt);
+    }
+    case WM_LBUTTONUP:
+        return OnLButtonUp();
+    case WM_SHOWWINDOW:
+        // Maximise only once the dialog is shown: the modal loop may show a dialog in its normal
+        // state the first time its queue is empty, which would undo a maximise made earlier.
+        if (wParam && m_bMaximiseOnShow)
+            PostMessageW(hWnd, WM_SETTINGS_SHOWN, 0, 0);
+        break;
+    case WM_SETTINGS_SHOWN:
+        if (m_bMaximiseOnShow)
+        {
+            m_bMaximiseOnShow = false;
+            ShowWindow(hWnd, SW_SHOWMAXIMIZED);
+        }
+        return TRUE;
+    case WM_DESTROY:
+        DeleteBoldFont();
+        break;
+    }
+    return CDialogBase::DialogProc(hWnd, uMsg, wParam, lParam);
+}
+
+BOOL CDialogSettings::OnInitDialog()
+{
+    m_hList = GetDlgItem(m_hWnd, IDC_SETTINGS_LIST);
+    delete m_pListConfig;
+    m_pListConfig = new CListConfig(m_hList);
+    SetTexts(true);
+    LoadList();
+    LoadWindowSettings();
+    // Its own taskbar button: the owner is a hidden tool window.
+    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_APPWINDOW);
+    return SetDialogIcon();
+}
+
+void CDialogSettings::SetTexts(bool bInsertColumns)
+{
+    for (int i = 0; i < COLUMN_COUNT; i++)
+    {
+        LVCOLUMNW col = {};
+        col.mask = LVCF_TEXT;
+        col.pszText = (LPWSTR)GetLangString(6 + i);
+        SendMessageW(m_hList, bInsertColumns ? LVM_INSERTCOLUMNW : LVM_SETCOLUMNW, (WPARAM)i, (LPARAM)&col);
+    }
+    SetWindowTextW(m_hWnd, GetLangString(40));
+    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_OPTIONS, GetLangString(41));
+    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_ADD, GetLangString(42));
+    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_MODIFY, GetLangString(43));
+    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_REMOVE, GetLangString(44));
+    SetDlgItemTextW(m_hWnd, IDOK, GetLangString(2));
+    SetDlgItemTextW(m_hWnd, IDCANCEL, GetLangString(3));
+}
+
+// A record the INI store cannot read as a whole (no name or no path) is shown with what it has,
+// so that OK writes it back instead of a copy of its neighbour.
+static void ReadPartialRecord(CIniConfig* pIni, int nIndex, CEditorItem* pItem)
+{
+    pItem->m_bDefault = (nIndex == 0) ? 1 : 0;
+    SafeCopy(pItem->m_sName, NAME_CCH, pIni->GetName(nIndex));
+    SafeCopy(pItem->m_sPath, PATH_CCH, pIni->GetPath(nIndex));
+    SafeCopy(pItem->m_sParam, PATH_CCH, pIni->GetParam(nIndex));
+    pItem->m_nMode = (SHORT)pIni->GetMode(nIndex);
+    SafeCopy(pItem->m_sExtensions, EXTS_CCH, pIni->GetExtensions(nIndex));
+}
+
+void CDialogSettings::LoadList()
+{
+    CIniConfig ini;
+    int nCount = ini.GetCount();
+    HIMAGELIST hImages = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                          ILC_COLORDDB | ILC_MASK, nCount > 0 ? nCount : 1, 2);
+    ImageList_SetBkColor(hImages, GetSysColor(COLOR_WINDOW));
+    ImageList_AddIcon(hImages, LoadIconW(NULL, IDI_ERROR));
+    SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)hImages);
+    SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
+                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+
+    CEditorItem item;
+    for (int i = 0; i < nCount; i++)
+    {
+        if (!ini.GetItem(i, &item))
+            ReadPartialRecord(&ini, i, &item);
+        m_pListConfig->AddItem(&item);
+        if (item.m_sName[0] == 0 && item.m_nMode != 0)
+        {
+            // The store leaves the Mode cell of a nameless row alone; this row has a mode to keep.
+            WCHAR sMode[32];
+            SafeFormat(sMode, _countof(sMode), L"%d", (int)item.m_nMode);
+            ListView_SetItemText(m_hList, m_pListConfig->GetCount() - 1, 3, sMode);
+        }
+    }
+    ListView_SetItemState(m_hList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int i = 0; i < COLUMN_COUNT; i++)
+        SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, (WPARAM)i, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+INT_PTR CDialogSettings::OnOptions()
+{
+    CDialogOption dlg(IDD_OPTIONS, m_hWnd);
+    if (dlg.ShowModal() == IDOK)
+        SetTexts(false);   // the language may have changed
+    return TRUE;
+}
+
+INT_PTR CDialogSettings::OnAdd()
+{
+    m_pListConfig->SetName(L"");
+    m_pListConfig->SetPath(L"");
+    m_pListConfig->SetParam(L"");
+    m_pListConfig->SetExtensions(L"");
+    m_pListConfig->SetMode(0);
+    CDialogEdit dlg(IDD_EDIT, m_hWnd, m_pListConfig, TRUE, -1, NULL);
+    dlg.ShowModal();
+    return TRUE;
+}
+
+INT_PTR CDialogSettings::OnModify()
+{
+    int nRow = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
+    if (nRow < 0)
+    {
+        MsgBox(m_hWnd, MB_ICONINFORMATION, L"%s", GetLangString(81));
+        return 0;
+    }
+    CDialogEdit dlg(IDD_EDIT, m_hWnd, m_pListConfig, FALSE, nRow, NULL);
+    dlg.ShowModal();
+    return TRUE;
+}
+
+INT_PTR CDialogSettings::OnRemove()
+{
+    int nSelected = (int)SendMessageW(m_hList, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (nSelected == 0)
+    {
+        MsgBox(m_hWnd, MB_ICONINFORMATION, L"%s", GetLangString(81));
+        return 0;
+    }
+    int nAnswer = (nSelected == 1) ? MsgBox(m_hWnd, MB_ICONQUESTION | MB_OKCANCEL, L"%s", GetLangString(82))
+                                   : MsgBox(m_hWnd, MB_ICONQUESTION | MB_OKCANCEL, GetLangString(83), nSelected);
+    if (nAnswer != IDOK)
+        return 0;
+    // Row 0 is emptied and deselected instead of deleted, so each pass finds the next one.
+    for (int i = 0; i < nSelected; i++)
+    {
+        int nRow = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+        if (nRow < 0)
+            break;
+        m_pListConfig->RemoveItem(nRow);
+    }
+    return TRUE;
+}
+
+INT_PTR CDialogSettings::OnOK()
+{
+    CIniConfig ini;
+    int nRows = m_pListConfig->GetCount();
+    CEditorItem item;
+    for (int i = 0; i < nRows; i++)
+    {
+        m_pListConfig->GetItem(i, &item);
+        ini.SetItem(i, &item);
+    }
+    // Entries without a row any more: the first call, at the count, does nothing.
+    for (int i = ini.GetCount(); i >= nRows; i--)
+        ini.RemoveItem(i);
+    SaveWindowSettings();
+    return CDialogBase::OnOK();
+}
+
+LRESULT CDialogSettings::CustomDrawList(NMLVCUSTOMDRAW* pDraw)
+{
+    if (pDraw->nmcd.dwDrawStage == CDDS_PREPAINT)
+        return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    if (pDraw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && pDraw->nmcd.dwItemSpec == 0)
+    {
+        // The default editor's row: bold on the light background, whatever it holds.
+        if (m_hBoldFont == NULL)
+        {
+            LOGFONTW lf;
+            HGDIOBJ hFont = GetCurrentObject(pDraw->nmcd.hdc, OBJ_FONT);
+            if (hFont != NULL && GetObjectW(hFont, sizeof(lf), &lf) == sizeof(lf))
+            {
+                lf.lfWeight = FW_BOLD;
+                m_hBoldFont = CreateFontIndirectW(&lf);
+            }
+        }
+        if (m_hBoldFont != NULL)
+            SelectObject(pDraw->nmcd.hdc, m_hBoldFont);
+        pDraw->clrTextBk = GetSysColor(COLOR_3DLIGHT);
+        return CDRF_NEWFONT;
+    }
+    return CDRF_DODEFAULT;
+}
+
+// ---- window settings and layout ----
+
+void CDialogSettings::LoadWindowSettings()
+{
+    CIniConfig ini;
+    int nPos = ini.GetInt(L"WinPos", SECTION_SETTINGS, 0);
+    int nSize = ini.GetInt(L"WinSize", SECTION_SETTINGS, 0);
+    int nShow = ini.GetInt(L"ShowStyle", SECTION_SETTINGS, 0);
+    WCHAR sColumns[EXTS_CCH];
+    SafeCopy(sColumns, _countof(sColumns), ini.GetString(L"Column", SECTION_SETTINGS, L""));
+
+    if (nSize != 0)
+    {
+        // Position halves are signed; size halves are plain 16-bit values.
+        int x = (SHORT)(nPos & 0xFFFF);
+        int y = (SHORT)((nPos >> 16) & 0xFFFF);
+        int cx = nSize & 0xFFFF;
+        int cy = (nSize >> 16) & 0xFFFF;
+        MoveWindow(m_hWnd, x, y, cx, cy, FALSE);
+    }
+
+    const WCHAR* p = sColumns;
+    for (int i = 0; i < COLUMN_COUNT; i++)
+    {
+        int nWidth = _wtoi(p);
+        if (nWidth == 0)
+            break;
+        SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, (WPARAM)i, (LPARAM)(nWidth & 0xFFFF));
+        p = wcschr(p, L',');
+        if (p == NULL)
+            break;
+        p++;
+    }
+
+    if (nShow != 0)
+        m_bMaximiseOnShow = true;
+}
+
+void CDialogSettings::SaveWindowSettings()
+{
+    CIniConfig ini;
+    BOOL bZoomed = IsZoomed(m_hWnd);
+    ini.WriteInt(bZoomed ? 1 : 0, L"ShowStyle", SECTION_SETTINGS);
+    if (!bZoomed && !IsIconic(m_hWnd))
+    {
+        RECT rc;
+        GetWindowRect(m_hWnd, &rc);
+        int nPos = (int)(((DWORD)(rc.top & 0xFFFF) << 16) | (DWORD)(rc.left & 0xFFFF));
+        int nSize = (int)(((DWORD)((rc.bottom - rc.top) & 0xFFFF) << 16) | (DWORD)((rc.right - rc.left) & 0xFFFF));
+        ini.WriteInt(nPos, L"WinPos", SECTION_SETTINGS);
+        ini.WriteInt(nSize, L"WinSize", SECTION_SETTINGS);
+    }
+    WCHAR sColumns[EXTS_CCH];
+    int nLen = 0;
+    sColumns[0] = 0;
+    for (int i = 0; i < COLUMN_COUNT; i++)
+    {
+        int nWidth = (int)SendMessageW(m_hList, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
+        nLen += SafeFormat(sColumns + nLen, _countof(sColumns) - nLen, L"%d,", nWidth);
+    }
+    ini.WriteString(sColumns, L"Column", SECTION_SETTINGS);
+}
+
+INT_PTR CDialogSettings::OnSize(UINT nType, int cx, int cy)
+{
+    if (nType == SIZE_MINIMIZED)
+        return TRUE;
+    int y = cy - 28;
+    const UINT nFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW;
+    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_OPTIONS), NULL, 6, y, 0, 0, nFlags);
+    SetWindowPos(m_hList, NULL, 6, 5, cx - 12, cy - 40, SWP_NOZORDER | SWP_SHOWWINDOW);
+    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_ADD), NULL, cx - 420, y, 0, 0, nFlags);
+    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_MODIFY), NULL, cx - 336, y, 0, 0, nFlags);
+    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_REMOVE), NULL, cx - 252, y, 0, 0, nFlags);
+    SetWindowPos(GetDlgItem(m_hWnd, IDOK), NULL, cx - 168, y, 0, 0, nFlags);
+    SetWindowPos(GetDlgItem(m_hWnd, IDCANCEL), NULL, cx - 84, y, 0, 0, nFlags);
+    InvalidateRect(m_hWnd, NULL, FALSE);
+    return TRUE;
+}
+
+// ---- row dragging ----
+
+INT_PTR CDialogSettings::OnBeginDrag(NMLISTVIEW* pNotify)
+{
+    m_bDragging = true;
+    m_nDragItem = pNotify->iItem;
+    m_nDragX = pNotify->ptAction.x;
+    SetCapture(m_hWnd);
+    return TRUE;
+}
+
+INT_PTR CDialogSettings::OnLButtonUp()
+{
+    if (m_bDragging)
+    {
+        m_bDragging = false;
+        ReleaseCapture();
+    }
+    return TRUE;
+}
+
+static bool PathCellEmpty(HWND hList, int nRow)
+{
+    WCHAR sPath[PATH_CCH];
+    sPath[0] = 0;
+    ListView_GetItemText(hList, nRow, 1, sPath, _countof(sPath));
+    return sPath[0] == 0;
+}
+
+INT_PTR CDialogSettings::OnMouseMove(POINT pt)
+{
+    if (!m_bDragging)
+        return TRUE;
+    // A fixed horizontal position lets the pointer wander sideways without losing the row.
+    MapWindowPoints(m_hWnd, m_hList, &pt, 1);
+    LVHITTESTINFO hit = {};
+    hit.pt.x = m_nDragX;
+    hit.pt.y = pt.y;
+    int nTarget = (int)SendMessageW(m_hList, LVM_HITTEST, 0, (LPARAM)&hit);
+    if (nTarget < 0)
+    {
+        RECT rc;
+        GetClientRect(m_hList, &rc);
+        int nTop = (int)SendMessageW(m_hList, LVM_GETTOPINDEX, 0, 0);
+        int nLast = nTop + (int)SendMessageW(m_hList, LVM_GETCOUNTPERPAGE, 0, 0);
+        if (pt.y >= rc.bottom)
+            nTarget = nLast;
+        else if (pt.y < rc.top && nTop > 0)
+            nTarget = nTop - 1;
+        else
+            return TRUE;
+    }
+    int nDelta = nTarget - m_nDragItem;
+    if (nDelta == 0)
+        return TRUE;
+
+    SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
+    int nFirst = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    if (nFirst + nDelta == 0 && PathCellEmpty(m_hList, 0))
+    {
+        // The block fills the empty default place: the placeholder goes.
+        SendMessageW(m_hList, LVM_DELETEITEM, 0, 0);
+        nDelta++;
+    }
+    nFirst = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    if (nFirst == 0 && nDelta > 0)
+    {
+        if (!PathCellEmpty(m_hList, 0))
+        {
+            // The default editor moves down and leaves an empty default place behind.
+            CEditorItem empty;
+            m_pListConfig->InsertItem(0, &empty);
+            nDelta--;
+        }
+        else
+        {
+            ListView_SetItemState(m_hList, 0, 0, LVIS_SELECTED);
+        }
+    }
+
+    int nTotal = (int)SendMessageW(m_hList, LVM_GETITEMCOUNT, 0, 0);
+    int* pRows = new int[nTotal > 0 ? nTotal : 1];
+    if (pRows == NULL)
+    {
+        SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
+        return TRUE;
+    }
+    int nRows = 0;
+    for (int r = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); r >= 0 && nRows < nTotal;
+         r = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)r, LVNI_SELECTED))
+        pRows[nRows++] = r;
+    for (int k = 0; k < nRows; k++)
+    {
+        int r = (nDelta > 0) ? pRows[nRows - 1 - k] : pRows[k];
+        int t = r + nDelta;
+        if (t < 0 || t >= nTotal)
+            break;
+        ListView_SetItemState(m_hList, r, 0, LVIS_SELECTED);
+        m_pListConfig->MoveItem(r, t);
+        ListView_SetItemState(m_hList, t, LVIS_SELECTED, LVIS_SELECTED);
+        // Fully visible: a row already half in view would otherwise scroll nothing, and the
+        // drag past the edge would stop.
+        SendMessageW(m_hList, LVM_ENSUREVISIBLE, (WPARAM)t, FALSE);
+    }
+    delete[] pRows;
+    SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
+    m_nDragItem = nTarget;
+    return TRUE;
+}

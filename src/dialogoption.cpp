@@ -1,0 +1,288 @@
+// The Options dialog: language, MaxFiles, menu position, tooltips, launch keys, cancelling.
+#include "dialogoption.h"
+#include "config.h"
+#include "dialogabout.h"
+#include "language.h"
+#include "resource.h"
+#include "utility.h"
+#include <locale.h>
+#include <share.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static const WCHAR* const SECTION_OPTIONS = L"Options";
+static const WCHAR* const s_aLaunchKeys[] = {L"F4", L"ESC+F4", L"CapsLock+F4", L"ESC+F4/CapsLock+F4"};
+
+#define MAXFILES_LIMIT 16
+
+int ClampMaxFiles(int nValue)
+{
+    return (nValue < 0 || nValue > MAXFILES_LIMIT) ? MAXFILES_LIMIT : nValue;
+}
+
+void RunModeSelections(int nRunMode, int* pnFore, int* pnBack)
+{
+    int r = nRunMode & 0xF;
+    if (r == 0)
+        r = 12;
+    else if ((r & 3) != 0 && (r & 12) != 0)
+        r &= 12;   // both modes on a combination: plain F4 goes back to foreground
+    *pnFore = r & 3;
+    *pnBack = r >> 2;
+}
+
+static void SetItemLang(HWND hDlg, int nId, int nString)
+{
+    SetDlgItemTextW(hDlg, nId, GetLangString(nString));
+}
+
+static LRESULT ComboAdd(HWND hDlg, int nId, const WCHAR* pszText)
+{
+    return SendDlgItemMessageW(hDlg, nId, CB_ADDSTRING, 0, (LPARAM)pszText);
+}
+
+static int ComboSel(HWND hDlg, int nId)
+{
+    return (int)SendDlgItemMessageW(hDlg, nId, CB_GETCURSEL, 0, 0);
+}
+
+static void ComboSetSel(HWND hDlg, int nId, int nIndex)
+{
+    SendDlgItemMessageW(hDlg, nId, CB_SETCURSEL, (WPARAM)nIndex, 0);
+}
+
+INT_PTR CDialogOption::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_INITDIALOG)
+    {
+        m_hWnd = hWnd;
+        return OnInitDialog();
+    }
+    if (uMsg == WM_COMMAND)
+    {
+        if (LOWORD(wParam) == IDOK)
+            return OnOK();
+        if (LOWORD(wParam) == IDC_OPTIONS_ABOUT)
+            return OnAbout();
+        if (HIWORD(wParam) == CBN_SELCHANGE)
+            return OnRunModeChange(LOWORD(wParam), (HWND)lParam);
+    }
+    return CDialogBase::DialogProc(hWnd, uMsg, wParam, lParam);
+}
+
+BOOL CDialogOption::OnInitDialog()
+{
+    SetWindowTextW(m_hWnd, GetLangString(50));
+    SetItemLang(m_hWnd, IDC_OPTIONS_LANG_LABEL, 52);
+    FillLanguageList();
+
+    SetItemLang(m_hWnd, IDC_OPTIONS_MAX_LABEL, 53);
+    SetItemLang(m_hWnd, IDC_OPTIONS_POS_LABEL, 54);
+    ComboAdd(m_hWnd, IDC_OPTIONS_POSITION, GetLangString(55));
+    ComboAdd(m_hWnd, IDC_OPTIONS_POSITION, GetLangString(56));
+    SetItemLang(m_hWnd, IDC_OPTIONS_TOOLTIPS, 57);
+    SetItemLang(m_hWnd, IDC_OPTIONS_RUNMODE_BOX, 58);
+    SetItemLang(m_hWnd, IDC_OPTIONS_BACK_LABEL, 60);
+    SetItemLang(m_hWnd, IDC_OPTIONS_FORE_LABEL, 59);
+
+    for (int i = 0; i < 4; i++)
+        ComboAdd(m_hWnd, IDC_OPTIONS_FOREKEY, s_aLaunchKeys[i]);
+    for (int i = 0; i < 4; i++)
+        ComboAdd(m_hWnd, IDC_OPTIONS_BACKKEY, s_aLaunchKeys[i]);
+
+    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_BOX, 61);
+    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_OPEN, 62);
+    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_ALL, 63);
+    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_SKIP, 64);
+    SetItemLang(m_hWnd, IDC_OPTIONS_ABOUT, 51);
+    SetItemLang(m_hWnd, IDOK, 2);
+    SetItemLang(m_hWnd, IDCANCEL, 3);
+
+    CIniConfig ini;
+    int nMaxFiles = ini.GetInt(L"MaxFiles", SECTION_OPTIONS, 16);
+    int nPosition = ini.GetInt(L"Position", SECTION_OPTIONS, 0);
+    int nTooltips = ini.GetInt(L"Tooltips", SECTION_OPTIONS, 1);
+    int nRunMode = ini.GetInt(L"RunMode", SECTION_OPTIONS, 12) & 0xF;
+    int nCancelling = ini.GetInt(L"Cancelling", SECTION_OPTIONS, 0);
+
+    ComboSetSel(m_hWnd, IDC_OPTIONS_POSITION, nPosition);
+    int nFore, nBack;
+    RunModeSelections(nRunMode, &nFore, &nBack);
+    ComboSetSel(m_hWnd, IDC_OPTIONS_FOREKEY, nFore);
+    ComboSetSel(m_hWnd, IDC_OPTIONS_BACKKEY, nBack);
+
+    int nRadio = (nCancelling == 1) ? IDC_OPTIONS_CANCEL_ALL
+               : (nCancelling == 2) ? IDC_OPTIONS_CANCEL_SKIP : IDC_OPTIONS_CANCEL_OPEN;
+    CheckDlgButton(m_hWnd, nRadio, BST_CHECKED);
+    CheckDlgButton(m_hWnd, IDC_OPTIONS_TOOLTIPS, nTooltips != 0 ? BST_CHECKED : BST_UNCHECKED);
+
+    WCHAR sMax[16];
+    SafeFormat(sMax, _countof(sMax), L"%d", ClampMaxFiles(nMaxFiles));
+    SetDlgItemTextW(m_hWnd, IDC_OPTIONS_MAXFILES, sMax);
+    return SetDialogIcon();
+}
+
+int CDialogOption::FillLanguageList()
+{
+    CIniConfig ini;
+    WCHAR sCurrent[EXTS_CCH];
+    SafeCopy(sCurrent, _countof(sCurrent), ini.GetString(L"Language", SECTION_OPTIONS, L"English"));
+
+    WCHAR sPattern[PATH_CCH];
+    DWORD n = GetModuleFileNameW(NULL, sPattern, _countof(sPattern));
+    if (n == 0 || n >= _countof(sPattern))
+        return 0;
+    WCHAR* pszSlash = wcsrchr(sPattern, L'\\');
+    if (pszSlash != NULL)
+        pszSlash[1] = 0;
+    const WCHAR* pszWild = L"language\\*.lng";
+    if (wcslen(sPattern) + wcslen(pszWild) >= _countof(sPattern))
+        return 0;   // a cut pattern would list another folder
+    wcscat(sPattern, pszWild);
+
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW(sPattern, &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+    {
+        DebugLog(L"Invalid file handle. Error is %u\n", GetLastError());
+        return 0;
+    }
+    do
+    {
+        AddLang(sPattern, fd.cFileName, sCurrent);
+        DebugLog(L"Next file name is %s\n", fd.cFileName);
+    } while (FindNextFileW(hFind, &fd));
+    DWORD nError = GetLastError();
+    FindClose(hFind);
+    if (nError == ERROR_NO_MORE_FILES)
+        return 0;
+    DebugLog(L"FindNextFile error. Error is %u\n", nError);
+    return -1;
+}
+
+int CDialogOption::AddLang(const WCHAR* sPattern, const WCHAR* sFile, const WCHAR* pszCurrent)
+{
+    if (!ZASSERT(sPattern != 0) || !ZASSERT(sFile != 0))
+        return 0;
+    WCHAR sPath[PATH_CCH];
+    SafeCopy(sPath, _countof(sPath), sPattern);
+    WCHAR* pszSlash = wcsrchr(sPath, L'\\');
+    size_t nDir = (pszSlash != NULL) ? (size_t)(pszSlash + 1 - sPath) : 0;
+    if (nDir + wcslen(sFile) >= _countof(sPath))
+        return 0;
+    SafeCopy(sPath + nDir, _countof(sPath) - nDir, sFile);
+
+    WCHAR sName[PATH_CCH];
+    SafeCopy(sName, _countof(sName), sFile);
+    WCHAR* pszDot = wcsrchr(sName, L'.');
+    if (pszDot != NULL)
+        *pszDot = 0;
+    int nCompare = _wcsicmp(sName, pszCurrent);
+    DebugLog(L"1 sTitle [%s] sLang [%s] ret=%d\n", sName, pszCurrent, nCompare);
+
+    FILE* pFile = _wfsopen(sPath, L"rb", _SH_DENYNO);
+    if (pFile == NULL)
+        return 0;
+    // The title is text in the code page of the locale named like the language.
+    if (_wsetlocale(LC_ALL, sName) == NULL)
+    {
+        DebugLog(L"Set local error [%s]\n", sName);
+        _wsetlocale(LC_ALL, L"");
+    }
+    char aLine[EXTS_CCH];
+    size_t nBytes = fread(aLine, 1, sizeof(aLine) - 1, pFile);
+    fclose(pFile);
+
+    WCHAR sEntry[EXTS_CCH];
+    int nLen = SafeFormat(sEntry, _countof(sEntry), L"%s - ", sName);
+    mbtowc(NULL, NULL, 0);
+    for (size_t i = 0; i < nBytes && nLen < (int)_countof(sEntry) - 1;)
+    {
+        wchar_t wc = 0;
+        int n = mbtowc(&wc, aLine + i, nBytes - i);
+        if (n <= 0)
+        {
+            if (n == 0)
+                break;   // a zero byte ends the line
+            wc = L'?';
+            n = 1;
+        }
+        i += (size_t)n;
+        if (wc == L'\n' || wc == L'\t')
+            break;
+        if (wc == L'\r' && i < nBytes && aLine[i] == '\n')
+            break;   // read as text: the carriage return before a line feed is dropped
+        sEntry[nLen++] = wc;
+    }
+    sEntry[nLen] = 0;
+    DebugLog(L"2 AddLang [%s]\n", sEntry);
+
+    LRESULT nIndex = ComboAdd(m_hWnd, IDC_OPTIONS_LANGUAGE, sEntry);
+    if (nCompare == 0 && nIndex >= 0)
+        ComboSetSel(m_hWnd, IDC_OPTIONS_LANGUAGE, (int)nIndex);
+    return 1;
+}
+
+INT_PTR CDialogOption::OnOK()
+{
+    CIniConfig ini;
+    WCHAR sText[EXTS_CCH];
+    sText[0] = 0;
+    GetDlgItemTextW(m_hWnd, IDC_OPTIONS_LANGUAGE, sText, _countof(sText));
+    WCHAR* pszSep = wcsstr(sText, L" - ");
+    if (pszSep != NULL)
+    {
+        *pszSep = 0;
+        if (_wcsicmp(sText, ini.GetString(L"Language", SECTION_OPTIONS, L"")) != 0)
+        {
+            ini.WriteString(sText, L"Language", SECTION_OPTIONS);
+            LoadLanguage(sText);
+        }
+    }
+
+    sText[0] = 0;
+    GetDlgItemTextW(m_hWnd, IDC_OPTIONS_MAXFILES, sText, _countof(sText));
+    int nMaxFiles = ClampMaxFiles(_wtoi(sText));
+    int nPosition = ComboSel(m_hWnd, IDC_OPTIONS_POSITION);
+    int nTooltips = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_TOOLTIPS) == BST_CHECKED ? 1 : 0;
+    int nRunMode = ComboSel(m_hWnd, IDC_OPTIONS_BACKKEY) * 4 + ComboSel(m_hWnd, IDC_OPTIONS_FOREKEY);
+    int nCancelling = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_ALL) == BST_CHECKED ? 1
+                    : IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_SKIP) == BST_CHECKED ? 2 : 0;
+
+    ini.WriteInt(nMaxFiles, L"MaxFiles", SECTION_OPTIONS);
+    ini.WriteInt(nPosition, L"Position", SECTION_OPTIONS);
+    ini.WriteInt(nTooltips, L"Tooltips", SECTION_OPTIONS);
+    ini.WriteInt(nRunMode, L"RunMode", SECTION_OPTIONS);
+    ini.WriteInt(nCancelling, L"Cancelling", SECTION_OPTIONS);
+    return CDialogBase::OnOK();
+}
+
+INT_PTR CDialogOption::OnRunModeChange(int nId, HWND hControl)
+{
+    if (nId == IDC_OPTIONS_LANGUAGE)
+        return 1;
+    int nPartner = (nId == IDC_OPTIONS_FOREKEY) ? IDC_OPTIONS_BACKKEY
+                 : (nId == IDC_OPTIONS_BACKKEY) ? IDC_OPTIONS_FOREKEY : 0;
+    // Plain F4 always starts one of the two modes; the other mode keeps a key combination.
+    if (SendMessageW(hControl, CB_GETCURSEL, 0, 0) != 0)
+    {
+        if (nPartner != 0)
+            ComboSetSel(m_hWnd, nPartner, 0);
+    }
+    else
+    {
+        // Without a partner nothing answers: the index reads as 0.
+        int nOther = (nPartner != 0) ? ComboSel(m_hWnd, nPartner) : 0;
+        DebugLog(L"IS Back %d\n", nOther);
+        if (nOther == 0 && nPartner != 0)
+            ComboSetSel(m_hWnd, nPartner, 3);
+    }
+    return 1;
+}
+
+INT_PTR CDialogOption::OnAbout()
+{
+    CDialogAbout dlg(IDD_ABOUT, m_hWnd);
+    dlg.ShowModal();
+    return 1;
+}

@@ -1,0 +1,626 @@
+// The Settings dialog end to end: Zorvel.exe started without a file shows message 80 and then
+// Settings; the test drives it with real mouse input and reads its list from outside, as a user
+// sees it, and checks the INI file after OK and after Cancel.
+#include <gtest/gtest.h>
+#include "dialogsupport.h"
+#include "menusupport.h"
+#include "resource.h"
+#include "standin.h"
+#include "testsupport.h"
+#include <commctrl.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The list view of another process: LVM_ messages with pointers need memory in that process.
+class RemoteList
+{
+public:
+    explicit RemoteList(HWND hList) : m_hList(hList)
+    {
+        DWORD nPid = 0;
+        GetWindowThreadProcessId(hList, &nPid);
+        m_hProc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, nPid);
+        if (m_hProc != NULL)
+            m_pMem = (BYTE*)VirtualAllocEx(m_hProc, NULL, 8192, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteList()
+    {
+        if (m_pMem != NULL)
+            VirtualFreeEx(m_hProc, m_pMem, 0, MEM_RELEASE);
+        if (m_hProc != NULL)
+            CloseHandle(m_hProc);
+    }
+    bool Ok() const { return m_pMem != NULL; }
+    int Count() const { return (int)SendMessageW(m_hList, LVM_GETITEMCOUNT, 0, 0); }
+    int Top() const { return (int)SendMessageW(m_hList, LVM_GETTOPINDEX, 0, 0); }
+    int PerPage() const { return (int)SendMessageW(m_hList, LVM_GETCOUNTPERPAGE, 0, 0); }
+    bool Selected(int nRow) const
+    {
+        return SendMessageW(m_hList, LVM_GETITEMSTATE, nRow, LVIS_SELECTED) != 0;
+    }
+    std::wstring Text(int nRow, int nSub) const
+    {
+        LVITEMW lvi = {};
+        lvi.iSubItem = nSub;
+        lvi.pszText = (LPWSTR)(m_pMem + 1024);
+        lvi.cchTextMax = 1024;
+        Put(&lvi, sizeof(lvi));
+        SendMessageW(m_hList, LVM_GETITEMTEXTW, nRow, (LPARAM)m_pMem);
+        WCHAR s[1024] = {};
+        ReadProcessMemory(m_hProc, m_pMem + 1024, s, sizeof(s) - sizeof(WCHAR), NULL);
+        return s;
+    }
+    int Image(int nRow) const
+    {
+        LVITEMW lvi = {};
+        lvi.mask = LVIF_IMAGE;
+        lvi.iItem = nRow;
+        Put(&lvi, sizeof(lvi));
+        SendMessageW(m_hList, LVM_GETITEMW, 0, (LPARAM)m_pMem);
+        ReadProcessMemory(m_hProc, m_pMem, &lvi, sizeof(lvi), NULL);
+        return lvi.iImage;
+    }
+    // Row names, "_" for an empty one.
+    std::wstring Names() const
+    {
+        std::wstring s;
+        for (int i = 0; i < Count(); i++)
+        {
+            std::wstring n = Text(i, 0);
+            s += n.empty() ? L"_" : n;
+        }
+        return s;
+    }
+    // Screen rectangle of a row.
+    RECT Row(int nRow) const
+    {
+        RECT rc = {LVIR_BOUNDS, 0, 0, 0};
+        Put(&rc, sizeof(rc));
+        SendMessageW(m_hList, LVM_GETITEMRECT, nRow, (LPARAM)m_pMem);
+        ReadProcessMemory(m_hProc, m_pMem, &rc, sizeof(rc), NULL);
+        MapWindowPoints(m_hList, NULL, (POINT*)&rc, 2);
+        return rc;
+    }
+    void Select(const std::vector<int>& rows) const
+    {
+        LVITEMW lvi = {};
+        lvi.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        Put(&lvi, sizeof(lvi));
+        SendMessageW(m_hList, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)m_pMem);
+        for (int r : rows)
+        {
+            lvi.state = LVIS_SELECTED | (r == rows.front() ? LVIS_FOCUSED : 0);
+            Put(&lvi, sizeof(lvi));
+            SendMessageW(m_hList, LVM_SETITEMSTATE, r, (LPARAM)m_pMem);
+        }
+    }
+    int ColumnWidth(int i) const { return (int)SendMessageW(m_hList, LVM_GETCOLUMNWIDTH, i, 0); }
+private:
+    void Put(const void* p, size_t n) const { WriteProcessMemory(m_hProc, m_pMem, p, n, NULL); }
+    HWND m_hList;
+    HANDLE m_hProc = NULL;
+    BYTE* m_pMem = nullptr;
+};
+
+// WM_GETTEXT itself: GetWindowText of another process's control gives no control text.
+std::wstring WindowText(HWND h)
+{
+    WCHAR s[256] = {};
+    SendMessageW(h, WM_GETTEXT, 256, (LPARAM)s);
+    return s;
+}
+
+POINT CenterOf(HWND h)
+{
+    RECT rc;
+    GetWindowRect(h, &rc);
+    return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+void ClickControl(HWND hDlg, int nId)
+{
+    POINT pt = CenterOf(GetDlgItem(hDlg, nId));
+    zt::Click(pt.x, pt.y);
+}
+
+zt::EditorDef Editor(const std::wstring& sName, const std::wstring& sPath = L"", const std::wstring& sType = L"")
+{
+    zt::EditorDef e;
+    e.sName = sName;
+    e.sPath = sPath.empty() ? zt::ExistingProgram() : sPath;
+    e.sParam = L"-p " + sName;
+    e.sType = sType;
+    return e;
+}
+
+// Zorvel.exe started without a file in a folder of its own: message 80, then Settings.
+class SettingsTest : public ::testing::Test
+{
+protected:
+    zt::ProgramFolder m_prog;
+    zt::Process m_proc;
+    HWND m_hDlg = NULL;
+    HWND m_hList = NULL;
+
+    std::wstring Ini() const { return m_prog.Ini(); }
+    std::wstring Read(const std::wstring& sSection, const std::wstring& sKey) const
+    {
+        WCHAR s[1024] = {};
+        GetPrivateProfileStringW(sSection.c_str(), sKey.c_str(), L"\x01", s, 1024, Ini().c_str());
+        return s;   // "\x01" when the key is missing
+    }
+    void WriteSetting(const std::wstring& sKey, const std::wstring& sValue)
+    {
+        WritePrivateProfileStringW(L"Settings", sKey.c_str(), sValue.c_str(), Ini().c_str());
+    }
+    void CopyLanguages()
+    {
+        CreateDirectoryW((m_prog.Dir() + L"language").c_str(), NULL);
+        for (const wchar_t* p : {L"German.lng", L"French.lng", L"Russian.lng"})
+            CopyFileW((zt::ExeDir() + L"language\\" + p).c_str(), (m_prog.Dir() + L"language\\" + p).c_str(), FALSE);
+    }
+    // Starts Zorvel, answers message 80 and waits for Settings.
+    void Open(const std::wstring& sTitle = L"Zorvel Settings")
+    {
+        ASSERT_TRUE(m_proc.Start(m_prog.Exe(), L""));
+        HWND hBox = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel", 15000);
+        ASSERT_NE(nullptr, hBox) << "no message 80";
+        EXPECT_NE(std::wstring::npos, zt::MessageBoxText(hBox).find(L"shortcut key F4"));
+        PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+        m_hDlg = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", sTitle, 15000);
+        ASSERT_NE(nullptr, m_hDlg) << "no Settings dialog after message 80";
+        m_hList = GetDlgItem(m_hDlg, IDC_SETTINGS_LIST);
+        ASSERT_NE(nullptr, m_hList);
+        SetForegroundWindow(m_hDlg);
+    }
+    // Ends the dialog with a real click and waits for Zorvel to end.
+    void Close(int nId)
+    {
+        ClickControl(m_hDlg, nId);
+        DWORD nExit = 99;
+        ASSERT_TRUE(m_proc.Wait(15000, &nExit)) << "Zorvel did not end after the dialog";
+        EXPECT_EQ(0u, nExit);
+    }
+    HWND WaitBox()
+    {
+        HWND h = NULL;
+        zt::WaitUntil(10000, [&] {
+            h = zt::FindMessageBox(m_proc.Pid());
+            return h != NULL && h != m_hDlg;
+        });
+        return h;
+    }
+    // A real drag: press on a row, move past the drag threshold, then through the given points.
+    // It waits out the double-click time first: a press right after the click that selected the
+    // row would be a double click, which opens the editor dialog.
+    void Drag(POINT from, const std::vector<POINT>& path)
+    {
+        Sleep(GetDoubleClickTime() + 50);
+        zt::MoveMouse(from.x, from.y);
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        SendInput(1, &in, sizeof(in));
+        Sleep(50);
+        zt::MoveMouse(from.x, from.y + 3);
+        zt::MoveMouse(from.x, from.y + 6);
+        for (POINT pt : path)
+            zt::MoveMouse(pt.x, pt.y);
+        in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(1, &in, sizeof(in));
+        Sleep(50);
+    }
+};
+
+TEST_F(SettingsTest, StartWithoutAFileOpensSettingsAndCancelWritesNothing)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha", zt::MissingProgram()), Editor(L"Beta")}, {}));
+    std::string sBefore = zt::ReadBytes(Ini());
+    Open();
+    RemoteList list(m_hList);
+    ASSERT_TRUE(list.Ok());
+    EXPECT_EQ(L"DefAlphaBeta", list.Names());
+    EXPECT_EQ(L"-p Alpha", list.Text(1, 2));
+    EXPECT_EQ(L"0", list.Text(1, 3));
+    EXPECT_EQ(0, list.Image(1)) << "a missing program shows the error icon";
+    EXPECT_GT(list.Image(0), 0);
+    EXPECT_EQ(WS_EX_APPWINDOW, GetWindowLongPtrW(m_hDlg, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(zt::FindHostWindow(m_proc.Pid()), GetWindow(m_hDlg, GW_OWNER)) << "owned by the host window";
+    for (int i = 0; i < 5; i++)
+        EXPECT_GT(list.ColumnWidth(i), 0);
+    Close(IDCANCEL);
+    EXPECT_EQ(sBefore, zt::ReadBytes(Ini()));
+}
+
+TEST_F(SettingsTest, FirstStartIsCentredAndOkWritesTheWindowSettings)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha")}, {}));
+    Open();
+    RECT rc;
+    GetWindowRect(m_hDlg, &rc);
+    int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_NEAR(cxScreen / 2, (rc.left + rc.right) / 2, 2);
+    EXPECT_NEAR(cyScreen / 2, (rc.top + rc.bottom) / 2, 2);
+    RemoteList list(m_hList);
+    std::vector<int> widths;
+    for (int i = 0; i < 5; i++)
+        widths.push_back(list.ColumnWidth(i));
+    Close(IDOK);
+    EXPECT_EQ(L"0", Read(L"Settings", L"ShowStyle"));
+    int nPos = _wtoi(Read(L"Settings", L"WinPos").c_str());
+    int nSize = _wtoi(Read(L"Settings", L"WinSize").c_str());
+    EXPECT_EQ(rc.left, (SHORT)(nPos & 0xFFFF));
+    EXPECT_EQ(rc.top, (SHORT)(nPos >> 16));
+    EXPECT_EQ(rc.right - rc.left, nSize & 0xFFFF);
+    EXPECT_EQ(rc.bottom - rc.top, (nSize >> 16) & 0xFFFF);
+    std::wstring sColumns;
+    for (int w : widths)
+        sColumns += std::to_wstring(w) + L",";
+    EXPECT_EQ(sColumns, Read(L"Settings", L"Column"));
+    EXPECT_EQ(L"Def", Read(L"Program0", L"Name"));
+    EXPECT_EQ(L"Alpha", Read(L"Program1", L"Name"));
+}
+
+TEST_F(SettingsTest, WindowIsRestoredOnTheNextOpen)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def")}, {}));
+    WriteSetting(L"WinPos", std::to_wstring((40 << 16) | 30));
+    WriteSetting(L"WinSize", std::to_wstring((330 << 16) | 610));
+    WriteSetting(L"Column", L"50,60,");
+    Open();
+    RECT rc;
+    GetWindowRect(m_hDlg, &rc);
+    EXPECT_EQ(30, rc.left);
+    EXPECT_EQ(40, rc.top);
+    EXPECT_EQ(610, rc.right - rc.left);
+    EXPECT_EQ(330, rc.bottom - rc.top);
+    RemoteList list(m_hList);
+    EXPECT_EQ(50, list.ColumnWidth(0));
+    EXPECT_EQ(60, list.ColumnWidth(1));
+    // The buttons sit on one row at the bottom, the list fills the rest.
+    RECT rcOk, rcAdd, rcOptions, rcList, rcClient;
+    GetWindowRect(GetDlgItem(m_hDlg, IDOK), &rcOk);
+    GetWindowRect(GetDlgItem(m_hDlg, IDC_SETTINGS_ADD), &rcAdd);
+    GetWindowRect(GetDlgItem(m_hDlg, IDC_SETTINGS_OPTIONS), &rcOptions);
+    GetWindowRect(m_hList, &rcList);
+    GetClientRect(m_hDlg, &rcClient);
+    EXPECT_EQ(rcOk.top, rcAdd.top);
+    EXPECT_EQ(rcOk.top, rcOptions.top);
+    EXPECT_LT(rcList.bottom, rcOk.top);
+    EXPECT_EQ(rcClient.right - 12, rcList.right - rcList.left);
+    Close(IDCANCEL);
+}
+
+TEST_F(SettingsTest, MaximisedAtStartAndOkKeepsTheNormalRectangle)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def")}, {}));
+    std::wstring sPos = std::to_wstring((40 << 16) | 30), sSize = std::to_wstring((330 << 16) | 610);
+    WriteSetting(L"WinPos", sPos);
+    WriteSetting(L"WinSize", sSize);
+    WriteSetting(L"ShowStyle", L"1");
+    Open();
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return IsZoomed(m_hDlg) != FALSE; })) << "not maximised";
+    Sleep(300);   // the modal loop's first idle has passed: it must stay maximised
+    EXPECT_TRUE(IsZoomed(m_hDlg));
+    // Restoring gives the saved rectangle back; then maximised again for OK.
+    ShowWindow(m_hDlg, SW_RESTORE);
+    RECT rc = {};
+    EXPECT_TRUE(zt::WaitUntil(5000, [&] {
+        GetWindowRect(m_hDlg, &rc);
+        return !IsZoomed(m_hDlg) && rc.left == 30;
+    })) << rc.left;
+    EXPECT_EQ(40, rc.top);
+    EXPECT_EQ(610, rc.right - rc.left);
+    EXPECT_EQ(330, rc.bottom - rc.top);
+    ShowWindow(m_hDlg, SW_MAXIMIZE);
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return IsZoomed(m_hDlg) != FALSE; }));
+    Close(IDOK);
+    EXPECT_EQ(L"1", Read(L"Settings", L"ShowStyle"));
+    EXPECT_EQ(sPos, Read(L"Settings", L"WinPos"));
+    EXPECT_EQ(sSize, Read(L"Settings", L"WinSize"));
+}
+
+TEST_F(SettingsTest, ResizingBelowTheMinimumIsRefused)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def")}, {}));
+    Open();
+    RECT rc;
+    GetWindowRect(m_hDlg, &rc);
+    // Drag the bottom-right corner far up and left with the real mouse.
+    POINT corner = {rc.right - 2, rc.bottom - 2};
+    zt::MoveMouse(corner.x, corner.y);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &in, sizeof(in));
+    Sleep(50);
+    for (int i = 1; i <= 10; i++)
+        zt::MoveMouse(corner.x - 50 * i, corner.y - 30 * i);
+    in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in, sizeof(in));
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] {
+        RECT r;
+        GetWindowRect(m_hDlg, &r);
+        return r.right - r.left < rc.right - rc.left;
+    })) << "the corner drag did not resize";
+    Sleep(200);
+    GetWindowRect(m_hDlg, &rc);
+    EXPECT_EQ(520, rc.right - rc.left);
+    EXPECT_EQ(280, rc.bottom - rc.top);
+    RECT rcOk, rcCancel, rcList;
+    GetWindowRect(GetDlgItem(m_hDlg, IDOK), &rcOk);
+    GetWindowRect(GetDlgItem(m_hDlg, IDCANCEL), &rcCancel);
+    GetWindowRect(m_hList, &rcList);
+    EXPECT_EQ(rcOk.top, rcCancel.top);
+    EXPECT_LT(rcList.bottom, rcOk.top);
+    Close(IDCANCEL);
+}
+
+// An INI record without a path (or a name) is shown with what it has and written back as it was,
+// never replaced by a copy of its neighbour.
+TEST_F(SettingsTest, UnreadableRecordIsKeptAsItWas)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Broken"), Editor(L"Gamma")}, {}));
+    WritePrivateProfileStringW(L"Program2", L"Path", NULL, Ini().c_str());
+    WritePrivateProfileStringW(L"Program2", L"Mode", L"1", Ini().c_str());
+    WritePrivateProfileStringW(L"Program2", L"Type", L"bk,", Ini().c_str());
+    Open();
+    RemoteList list(m_hList);
+    EXPECT_EQ(L"DefAlphaBrokenGamma", list.Names());
+    EXPECT_EQ(L"", list.Text(2, 1));
+    Close(IDOK);
+    EXPECT_EQ(L"4", Read(L"General", L"Count"));
+    EXPECT_EQ(L"Broken", Read(L"Program2", L"Name"));
+    EXPECT_EQ(L"", Read(L"Program2", L"Path"));
+    EXPECT_EQ(L"-p Broken", Read(L"Program2", L"Param"));
+    EXPECT_EQ(L"1", Read(L"Program2", L"Mode"));
+    EXPECT_EQ(L"bk,", Read(L"Program2", L"Type"));
+    EXPECT_EQ(L"Gamma", Read(L"Program3", L"Name"));
+    EXPECT_EQ(L"Alpha", Read(L"Program1", L"Name"));
+}
+
+TEST_F(SettingsTest, NamelessRecordKeepsItsKeys)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Gamma")}, {}));
+    WritePrivateProfileStringW(L"Program1", L"Name", NULL, Ini().c_str());
+    WritePrivateProfileStringW(L"Program1", L"Mode", L"1", Ini().c_str());
+    Open();
+    Close(IDOK);
+    EXPECT_EQ(L"", Read(L"Program1", L"Name"));
+    EXPECT_EQ(zt::ExistingProgram(), Read(L"Program1", L"Path"));
+    EXPECT_EQ(L"-p Alpha", Read(L"Program1", L"Param"));
+    EXPECT_EQ(L"1", Read(L"Program1", L"Mode"));
+    EXPECT_EQ(L"Gamma", Read(L"Program2", L"Name"));
+}
+
+TEST_F(SettingsTest, RemoveAsksThenEmptiesTheDefaultAndDeletesTheOthers)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Beta"), Editor(L"Gamma")}, {}));
+    Open();
+    RemoteList list(m_hList);
+
+    // Nothing selected: message 81.
+    ClickControl(m_hDlg, IDC_SETTINGS_REMOVE);
+    HWND hBox = WaitBox();
+    ASSERT_NE(nullptr, hBox);
+    EXPECT_EQ(L"Please select an item.", zt::MessageBoxText(hBox));
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return !IsWindow(hBox); }));
+
+    // Two rows, declined: nothing changes.
+    list.Select({0, 2});
+    ClickControl(m_hDlg, IDC_SETTINGS_REMOVE);
+    hBox = WaitBox();
+    ASSERT_NE(nullptr, hBox);
+    EXPECT_EQ(L"Do you really want to delete all these 2 items?", zt::MessageBoxText(hBox));
+    PostMessageW(hBox, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return !IsWindow(hBox); }));
+    EXPECT_EQ(L"DefAlphaBetaGamma", list.Names());
+
+    // Confirmed: the default place stays as an empty row, Beta goes.
+    ClickControl(m_hDlg, IDC_SETTINGS_REMOVE);
+    hBox = WaitBox();
+    ASSERT_NE(nullptr, hBox);
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return list.Names() == L"_AlphaGamma"; })) << zt::ToUtf8(list.Names());
+    EXPECT_FALSE(list.Selected(0));
+
+    // One row: message 82.
+    list.Select({2});
+    ClickControl(m_hDlg, IDC_SETTINGS_REMOVE);
+    hBox = WaitBox();
+    ASSERT_NE(nullptr, hBox);
+    EXPECT_EQ(L"Do you really want to delete this item?", zt::MessageBoxText(hBox));
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return list.Names() == L"_Alpha"; })) << zt::ToUtf8(list.Names());
+
+    Close(IDOK);
+    EXPECT_EQ(L"2", Read(L"General", L"Count"));
+    EXPECT_EQ(L"", Read(L"Program0", L"Name"));
+    EXPECT_EQ(L"Alpha", Read(L"Program1", L"Name"));
+    EXPECT_EQ(L"\x01", Read(L"Program2", L"Name")) << "entries beyond the list are removed";
+    EXPECT_EQ(L"\x01", Read(L"Program3", L"Name"));
+}
+
+TEST_F(SettingsTest, AddAppendsARowAndOkWritesIt)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha")}, {}));
+    Open();
+    RemoteList list(m_hList);
+    ClickControl(m_hDlg, IDC_SETTINGS_ADD);
+    // A new editor starts with the program browser.
+    ASSERT_TRUE(zt::AnswerOpenDialog(m_proc.Pid(), zt::StubEditorPath()));
+    HWND hEdit = zt::WaitForDialog(m_proc.Pid(), L"Zorvel Editor Modify", 10000);
+    ASSERT_NE(nullptr, hEdit);
+    EXPECT_EQ(0, _wcsicmp(zt::StubEditorPath().c_str(), zt::ItemText(hEdit, IDC_EDIT_PATH).c_str()));
+    EXPECT_EQ(L"", zt::ItemText(hEdit, IDC_EDIT_EXTENSIONS)) << "Add starts from an empty record";
+    zt::SetItemText(hEdit, IDC_EDIT_NAME, L"Added");
+    zt::SetItemText(hEdit, IDC_EDIT_EXTENSIONS, L"add,");
+    ClickControl(hEdit, IDOK);
+    ASSERT_TRUE(zt::WaitForGone(hEdit, 10000));
+    EXPECT_EQ(L"DefAlphaAdded", list.Names());
+    EXPECT_EQ(0, list.Image(2)) << "the stub editor has no icon";
+    Close(IDOK);
+    EXPECT_EQ(L"3", Read(L"General", L"Count"));
+    EXPECT_EQ(L"Added", Read(L"Program2", L"Name"));
+    EXPECT_EQ(L"add,", Read(L"Program2", L"Type"));
+}
+
+TEST_F(SettingsTest, DoubleClickModifiesTheRowAndCancelKeepsTheFile)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Beta")}, {}));
+    std::string sBefore = zt::ReadBytes(Ini());
+    Open();
+    RemoteList list(m_hList);
+    RECT rc = list.Row(2);
+    POINT pt = {rc.left + 30, (rc.top + rc.bottom) / 2};
+    zt::Click(pt.x, pt.y);
+    zt::Click(pt.x, pt.y);
+    HWND hEdit = zt::WaitForDialog(m_proc.Pid(), L"Zorvel Editor Modify", 10000);
+    ASSERT_NE(nullptr, hEdit) << "a double click opens the editor dialog";
+    EXPECT_EQ(L"Beta", zt::ItemText(hEdit, IDC_EDIT_NAME));
+    zt::SetItemText(hEdit, IDC_EDIT_NAME, L"Renamed");
+    ClickControl(hEdit, IDOK);
+    ASSERT_TRUE(zt::WaitForGone(hEdit, 10000));
+    EXPECT_EQ(L"DefAlphaRenamed", list.Names());
+    Close(IDCANCEL);
+    EXPECT_EQ(sBefore, zt::ReadBytes(Ini())) << "the change lived in the list only";
+}
+
+TEST_F(SettingsTest, ModifyWithoutAFocusedRowShowsMessage81)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def")}, {}));
+    Open();
+    ClickControl(m_hDlg, IDC_SETTINGS_MODIFY);
+    HWND hBox = WaitBox();
+    ASSERT_NE(nullptr, hBox);
+    EXPECT_EQ(L"Please select an item.", zt::MessageBoxText(hBox));
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return !IsWindow(hBox); }));
+    Close(IDCANCEL);
+}
+
+// ---- row dragging with the real mouse ----
+
+struct DragCase
+{
+    const char* pszName;
+    std::vector<std::wstring> editors;   // "" is an empty default place
+    int nFrom, nTo;
+    const wchar_t* pszAfter;
+};
+ZT_PRINT_AS_NAME(DragCase)
+
+const DragCase s_aDrags[] = {
+    {"OntoTheEmptyFirstRow", {L"", L"Alpha", L"Beta", L"Gamma"}, 2, 0, L"BetaAlphaGamma"},
+    {"OntoAFilledFirstRow", {L"Def", L"Alpha", L"Beta"}, 2, 0, L"BetaDefAlpha"},
+    {"TheDefaultDown", {L"Def", L"Alpha", L"Beta"}, 0, 2, L"_AlphaDefBeta"},
+    {"DownAmongOthers", {L"Def", L"Alpha", L"Beta", L"Gamma"}, 1, 3, L"DefBetaGammaAlpha"},
+};
+
+class SettingsDragTest : public SettingsTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(SettingsDragTest, RowsFollowThePointerAndOkWritesTheOrder)
+{
+    const DragCase& c = GetParam();
+    std::vector<zt::EditorDef> editors;
+    for (const std::wstring& s : c.editors)
+        editors.push_back(s.empty() ? zt::EditorDef() : Editor(s));
+    ASSERT_TRUE(zt::WriteIni(Ini(), editors, {}));
+    Open();
+    RemoteList list(m_hList);
+    RECT from = list.Row(c.nFrom), to = list.Row(c.nTo);
+    int x = from.left + 30;
+    zt::Click(x, (from.top + from.bottom) / 2);
+    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Selected(c.nFrom); }));
+    Drag({x, (from.top + from.bottom) / 2}, {{x, (to.top + to.bottom) / 2}});
+    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == c.pszAfter; })) << zt::ToUtf8(list.Names());
+    Close(IDOK);
+    std::wstring sAfter;
+    int nCount = _wtoi(Read(L"General", L"Count").c_str());
+    for (int i = 0; i < nCount; i++)
+    {
+        std::wstring n = Read(L"Program" + std::to_wstring(i), L"Name");
+        sAfter += n.empty() ? L"_" : n;
+    }
+    EXPECT_EQ(c.pszAfter, sAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, SettingsDragTest, ::testing::ValuesIn(s_aDrags),
+                         [](const ::testing::TestParamInfo<DragCase>& i) { return std::string(i.param.pszName); });
+
+TEST_F(SettingsTest, DragThenCancelKeepsTheOrder)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Beta")}, {}));
+    std::string sBefore = zt::ReadBytes(Ini());
+    Open();
+    RemoteList list(m_hList);
+    RECT from = list.Row(2), to = list.Row(1);
+    int x = from.left + 30;
+    zt::Click(x, (from.top + from.bottom) / 2);
+    Drag({x, (from.top + from.bottom) / 2}, {{x, (to.top + to.bottom) / 2}});
+    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == L"DefBetaAlpha"; })) << zt::ToUtf8(list.Names());
+    Close(IDCANCEL);
+    EXPECT_EQ(sBefore, zt::ReadBytes(Ini()));
+}
+
+TEST_F(SettingsTest, DragBelowTheEdgeScrollsOneRowPerMove)
+{
+    std::vector<zt::EditorDef> editors;
+    for (int i = 0; i < 60; i++)
+        editors.push_back(Editor(L"E" + std::to_wstring(i), zt::MissingProgram()));
+    ASSERT_TRUE(zt::WriteIni(Ini(), editors, {}));
+    Open();
+    RemoteList list(m_hList);
+    int nPage = list.PerPage();
+    ASSERT_GT(nPage, 3);
+    ASSERT_LT(nPage, 50);
+    RECT from = list.Row(1);
+    RECT rcList;
+    GetWindowRect(m_hList, &rcList);
+    int x = from.left + 30;
+    zt::Click(x, (from.top + from.bottom) / 2);
+    const int nMoves = 20;
+    std::vector<POINT> path;
+    for (int i = 0; i < nMoves; i++)
+        path.push_back({x, rcList.bottom + 10 + (i % 2)});   // below the list, one move after another
+    Drag({x, (from.top + from.bottom) / 2}, path);
+    // The first move carries E1 to the row after the last visible one; each further move one row on.
+    int nExpected = nPage + nMoves - 1;
+    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Text(nExpected, 0) == L"E1"; }))
+        << "E1 is not at row " << nExpected << "; top " << list.Top();
+    EXPECT_GT(list.Top(), 0) << "the list scrolled";
+    EXPECT_TRUE(list.Selected(nExpected));
+    Close(IDOK);
+    EXPECT_EQ(L"E1", Read(L"Program" + std::to_wstring(nExpected), L"Name"));
+    EXPECT_EQ(L"E2", Read(L"Program1", L"Name"));
+    EXPECT_EQ(L"60", Read(L"General", L"Count"));
+}
+
+// ---- Options from Settings ----
+
+TEST_F(SettingsTest, OptionsWithAnotherLanguageRelabelsSettingsAtOnce)
+{
+    CopyLanguages();
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def")}, {}));
+    Open();
+    ClickControl(m_hDlg, IDC_SETTINGS_OPTIONS);
+    HWND hOpt = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel Options", 10000);
+    ASSERT_NE(nullptr, hOpt);
+    HWND hLang = GetDlgItem(hOpt, IDC_OPTIONS_LANGUAGE);
+    ASSERT_EQ(3, (int)SendMessageW(hLang, CB_GETCOUNT, 0, 0));
+    SendMessageW(hLang, CB_SETCURSEL, 1, 0);   // French, German, Russian: sorted
+    EXPECT_EQ(L"German - Deutsch", WindowText(hLang));
+    ClickControl(hOpt, IDOK);
+    ASSERT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hOpt); }));
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return WindowText(m_hDlg) == L"Zorvel - Einstellungen"; }))
+        << "Settings still titled " << zt::ToUtf8(WindowText(m_hDlg));
+    EXPECT_EQ(L"&Hinzuf\x00FCgen", WindowText(GetDlgItem(m_hDlg, IDC_SETTINGS_ADD)));
+    EXPECT_EQ(L"&Abbrechen", WindowText(GetDlgItem(m_hDlg, IDCANCEL)));
+    Close(IDCANCEL);
+    EXPECT_EQ(L"German", Read(L"Options", L"Language")) << "Options wrote it even though Settings was cancelled";
+}
+
+} // namespace
