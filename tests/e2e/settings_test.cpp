@@ -8,6 +8,7 @@
 #include "standin.h"
 #include "testsupport.h"
 #include <commctrl.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,10 +193,31 @@ protected:
         });
         return h;
     }
-    // A real drag: press on a row, move past the drag threshold, then through the given points.
-    // It waits out the double-click time first: a press right after the click that selected the
-    // row would be a double click, which opens the editor dialog.
-    void Drag(POINT from, const std::vector<POINT>& path)
+    // Selects a row with a real click (again if a busy machine lost the first one).
+    bool ClickRow(const RemoteList& list, int nRow, int x)
+    {
+        RECT rc = list.Row(nRow);
+        for (int i = 0; i < 3; i++)
+        {
+            zt::Click(x, (rc.top + rc.bottom) / 2);
+            if (zt::WaitUntil(3000, [&] { return list.Selected(nRow); }))
+                return true;
+            Sleep(GetDoubleClickTime() + 50);
+        }
+        return false;
+    }
+    // The dialog holds the mouse capture: a row drag has begun.
+    bool Capturing()
+    {
+        GUITHREADINFO gti = {sizeof(gti)};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(m_hDlg, NULL), &gti) && gti.hwndCapture == m_hDlg;
+    }
+    // A real drag: press on a row and move past the drag threshold until the dialog captures the
+    // mouse, then move through the points, each after the previous one has been acted on (step(i)
+    // says so; a busy machine would otherwise merge moves into one). It waits out the double-click
+    // time first: a press right after the click that selected the row would be a double click,
+    // which opens the editor dialog.
+    void Drag(POINT from, const std::vector<POINT>& path, const std::function<bool(size_t)>& step = nullptr)
     {
         Sleep(GetDoubleClickTime() + 50);
         zt::MoveMouse(from.x, from.y);
@@ -204,13 +226,23 @@ protected:
         in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
         SendInput(1, &in, sizeof(in));
         Sleep(50);
-        zt::MoveMouse(from.x, from.y + 3);
-        zt::MoveMouse(from.x, from.y + 6);
-        for (POINT pt : path)
-            zt::MoveMouse(pt.x, pt.y);
+        for (int dy = 3; dy <= 12 && !Capturing(); dy += 3)
+        {
+            zt::MoveMouse(from.x, from.y + dy);
+            zt::WaitUntil(500, [&] { return Capturing(); });
+        }
+        EXPECT_TRUE(Capturing()) << "no row drag began";
+        for (size_t i = 0; i < path.size(); i++)
+        {
+            zt::MoveMouse(path[i].x, path[i].y);
+            if (step)
+            {
+                EXPECT_TRUE(zt::WaitUntil(3000, [&] { return step(i); })) << "move " << i;
+            }
+        }
         in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
         SendInput(1, &in, sizeof(in));
-        Sleep(50);
+        zt::WaitUntil(3000, [&] { return !Capturing(); });
     }
 };
 
@@ -533,8 +565,7 @@ TEST_P(SettingsDragTest, RowsFollowThePointerAndOkWritesTheOrder)
     RemoteList list(m_hList);
     RECT from = list.Row(c.nFrom), to = list.Row(c.nTo);
     int x = from.left + 30;
-    zt::Click(x, (from.top + from.bottom) / 2);
-    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Selected(c.nFrom); }));
+    ASSERT_TRUE(ClickRow(list, c.nFrom, x));
     Drag({x, (from.top + from.bottom) / 2}, {{x, (to.top + to.bottom) / 2}});
     ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == c.pszAfter; })) << zt::ToUtf8(list.Names());
     Close(IDOK);
@@ -559,14 +590,14 @@ TEST_F(SettingsTest, DragThenCancelKeepsTheOrder)
     RemoteList list(m_hList);
     RECT from = list.Row(2), to = list.Row(1);
     int x = from.left + 30;
-    zt::Click(x, (from.top + from.bottom) / 2);
+    ASSERT_TRUE(ClickRow(list, 2, x));
     Drag({x, (from.top + from.bottom) / 2}, {{x, (to.top + to.bottom) / 2}});
     ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == L"DefBetaAlpha"; })) << zt::ToUtf8(list.Names());
     Close(IDCANCEL);
     EXPECT_EQ(sBefore, zt::ReadBytes(Ini()));
 }
 
-TEST_F(SettingsTest, DragBelowTheEdgeScrollsOneRowPerMove)
+TEST_F(SettingsTest, DragBelowTheEdgeScrollsOnEveryMove)
 {
     std::vector<zt::EditorDef> editors;
     for (int i = 0; i < 60; i++)
@@ -576,25 +607,33 @@ TEST_F(SettingsTest, DragBelowTheEdgeScrollsOneRowPerMove)
     RemoteList list(m_hList);
     int nPage = list.PerPage();
     ASSERT_GT(nPage, 3);
-    ASSERT_LT(nPage, 50);
+    ASSERT_LT(nPage, 30);
     RECT from = list.Row(1);
     RECT rcList;
     GetWindowRect(m_hList, &rcList);
     int x = from.left + 30;
-    zt::Click(x, (from.top + from.bottom) / 2);
+    ASSERT_TRUE(ClickRow(list, 1, x));
+    auto rowOfE1 = [&] {
+        int k = 0;
+        while (k < list.Count() && list.Text(k, 0) != L"E1")
+            k++;
+        return k;
+    };
     const int nMoves = 20;
     std::vector<POINT> path;
     for (int i = 0; i < nMoves; i++)
         path.push_back({x, rcList.bottom + 10 + (i % 2)});   // below the list, one move after another
-    Drag({x, (from.top + from.bottom) / 2}, path);
-    // The first move carries E1 to the row after the last visible one; each further move one row on.
-    int nExpected = nPage + nMoves - 1;
-    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Text(nExpected, 0) == L"E1"; }))
-        << "E1 is not at row " << nExpected << "; top " << list.Top();
-    EXPECT_GT(list.Top(), 0) << "the list scrolled";
-    EXPECT_TRUE(list.Selected(nExpected));
+    // The first move carries E1 to the row after the last visible one, and every further move at
+    // least one row on (the platform may add moves of its own while the list scrolls). A drag
+    // that stops once the next row is half visible fails here.
+    Drag({x, (from.top + from.bottom) / 2}, path, [&](size_t i) { return rowOfE1() >= nPage + (int)i; });
+    int nRow = rowOfE1();
+    EXPECT_GE(nRow, nPage + nMoves - 1);
+    EXPECT_GE(nRow, list.Top());
+    EXPECT_LT(nRow, list.Top() + nPage) << "the dragged row is fully visible";
+    EXPECT_TRUE(list.Selected(nRow));
     Close(IDOK);
-    EXPECT_EQ(L"E1", Read(L"Program" + std::to_wstring(nExpected), L"Name"));
+    EXPECT_EQ(L"E1", Read(L"Program" + std::to_wstring(nRow), L"Name"));
     EXPECT_EQ(L"E2", Read(L"Program1", L"Name"));
     EXPECT_EQ(L"60", Read(L"General", L"Count"));
 }
