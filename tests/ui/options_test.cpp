@@ -93,12 +93,18 @@ protected:
     INT_PTR Run(const std::function<void(HWND)>& fn)
     {
         INT_PTR nResult = -1;
+        // The first lookup loads the configured language: here, not racing with the helper.
+        std::wstring sTitle = GetLangString(50);
         {
             zt::Helper helper([&] {
-                HWND hDlg = WaitForDialog(GetLangString(50));
+                HWND hDlg = WaitForDialog(sTitle);
                 if (hDlg == NULL)
                 {
                     ADD_FAILURE() << "no Options dialog";
+                    // Whatever dialog did open must end, or the test would hang in ShowModal.
+                    HWND hAny = zt::FindProcessWindow(GetCurrentProcessId(), L"#32770");
+                    if (hAny != NULL)
+                        PostMessageW(hAny, WM_COMMAND, IDCANCEL, 0);
                     return;
                 }
                 fn(hDlg);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Settings with 200 editors: OK's INI writes against one section write per record, and opening
+# the dialog with program icons against the same list without icons. Prints every round, the
+# medians and their ratios; asserts nothing.
+# Usage: bench/settings.sh [BUILD_DIR] [ROUNDS]     (defaults: build/win64, 9)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/win64}
+rounds=${2:-9}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset win64 -B "$build" >/dev/null
+else
+    cmake -S . -B "$build" >/dev/null   # picks up a newly added bench source
+fi
+cmake --build "$build" -j2 --target Zorvel settings_bench >/dev/null
+bash scripts/wine-session.sh "$build" wine "$build/settings_bench.exe" "$rounds"
