@@ -59,7 +59,10 @@ TEST(Startup, TranslatedSetupHintIsShownAsWritten)
     EXPECT_EQ(L"Press F4: 100%% sure.", zt::MessageBoxText(hBox));
     SetForegroundWindow(hBox);
     zt::PressKey(VK_RETURN);
-    EXPECT_TRUE(zorvel.Wait(15000)) << "Zorvel did not end after the message was answered";
+    HWND hSettings = zt::WaitForProcessWindow(zorvel.Pid(), L"#32770", L"Zorvel Settings", 15000);
+    ASSERT_NE(nullptr, hSettings) << "no Settings dialog after the message";
+    PostMessageW(hSettings, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(zorvel.Wait(15000)) << "Zorvel did not end after Settings was closed";
 }
 
 TEST(Startup, SecondInstanceWhileTheFirstStartsQuitsSilently)
