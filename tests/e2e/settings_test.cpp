@@ -248,7 +248,8 @@ protected:
 
 TEST_F(SettingsTest, StartWithoutAFileOpensSettingsAndCancelWritesNothing)
 {
-    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha", zt::MissingProgram()), Editor(L"Beta")}, {}));
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def", L"", L"txt,"), Editor(L"Alpha", zt::MissingProgram(), L"c,h,"),
+                                     Editor(L"Beta", L"", L"*")}, {}));
     std::string sBefore = zt::ReadBytes(Ini());
     Open();
     RemoteList list(m_hList);
@@ -262,6 +263,7 @@ TEST_F(SettingsTest, StartWithoutAFileOpensSettingsAndCancelWritesNothing)
     EXPECT_EQ(zt::FindHostWindow(m_proc.Pid()), GetWindow(m_hDlg, GW_OWNER)) << "owned by the host window";
     for (int i = 0; i < 5; i++)
         EXPECT_GT(list.ColumnWidth(i), 0);
+    zt::ShotOf(m_hDlg, L"settings.bmp");
     Close(IDCANCEL);
     EXPECT_EQ(sBefore, zt::ReadBytes(Ini()));
 }
@@ -643,7 +645,8 @@ TEST_F(SettingsTest, DragBelowTheEdgeScrollsOnEveryMove)
 TEST_F(SettingsTest, OptionsWithAnotherLanguageRelabelsSettingsAtOnce)
 {
     CopyLanguages();
-    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def")}, {}));
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def", L"", L"txt,"), Editor(L"Alpha", zt::MissingProgram(), L"c,h,"),
+                                     Editor(L"Beta", L"", L"*")}, {}));
     Open();
     ClickControl(m_hDlg, IDC_SETTINGS_OPTIONS);
     HWND hOpt = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel Options", 10000);
@@ -658,6 +661,7 @@ TEST_F(SettingsTest, OptionsWithAnotherLanguageRelabelsSettingsAtOnce)
         << "Settings still titled " << zt::ToUtf8(WindowText(m_hDlg));
     EXPECT_EQ(L"&Hinzuf\x00FCgen", WindowText(GetDlgItem(m_hDlg, IDC_SETTINGS_ADD)));
     EXPECT_EQ(L"&Abbrechen", WindowText(GetDlgItem(m_hDlg, IDCANCEL)));
+    zt::ShotOf(m_hDlg, L"settings-german.bmp");
     Close(IDCANCEL);
     EXPECT_EQ(L"German", Read(L"Options", L"Language")) << "Options wrote it even though Settings was cancelled";
 }

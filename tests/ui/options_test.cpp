@@ -307,4 +307,25 @@ TEST_F(OptionsTest, TextsComeFromTheLanguageTable)
     EXPECT_EQ(L"Current file", sPos0);
 }
 
+TEST_F(OptionsTest, AboutOpensNestedAndReturnsToOptions)
+{
+    ASSERT_TRUE(m_ini.Write({}, {}));
+    bool bAboutShown = false, bOptionsStayed = false;
+    INT_PTR nResult = Run([&](HWND hDlg) {
+        PostMessageW(hDlg, WM_COMMAND, IDC_OPTIONS_ABOUT, 0);
+        HWND hAbout = WaitForDialog(L"About Zorvel");
+        bAboutShown = hAbout != NULL && GetWindow(hAbout, GW_OWNER) == hDlg;
+        if (hAbout != NULL)
+        {
+            PostMessageW(hAbout, WM_COMMAND, IDOK, 0);
+            zt::WaitUntil(10000, [&] { return !IsWindow(hAbout); });
+        }
+        bOptionsStayed = IsWindowVisible(hDlg) != FALSE;
+        Cancel(hDlg);
+    });
+    EXPECT_TRUE(bAboutShown) << "About opens owned by Options";
+    EXPECT_TRUE(bOptionsStayed);
+    EXPECT_EQ(IDCANCEL, nResult);
+}
+
 } // namespace
