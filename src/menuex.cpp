@@ -452,7 +452,8 @@ CMenuEx::CMenuEx(HWND hHostWnd, int x, int y)
     : CMenuBase(hHostWnd, x, y), m_nRefCount(1), m_bAcceptData(FALSE), m_nDragIndex(0), m_nDropIndex(-1),
       m_hMemDC(NULL), m_hMemBitmap(NULL), m_nMenuTop(0), m_nMenuHeight(0), m_nMenuWidth(0), m_nSepHeight(0)
 {
-    StartOle();
+    // OLE starts when a drag starts (PrepareDrag), not here: most menus are never dragged in, and
+    // starting OLE was the costliest step of showing the menu that the user does not see.
 }
 
 CMenuEx::~CMenuEx()
@@ -463,32 +464,41 @@ CMenuEx::~CMenuEx()
 
 void CMenuEx::StartOle()
 {
+    if (m_bOleStarted)
+        return;
     ZPROFILE(L"ole init start");
-    OleInitialize(NULL);
+    m_bOleStarted = SUCCEEDED(OleInitialize(NULL));
     ZPROFILE(L"ole init done");
 }
 
 void CMenuEx::StopOle()
 {
-    OleUninitialize();
+    if (m_bOleStarted)
+        OleUninitialize();
+    m_bOleStarted = false;
 }
 
+// At the first drag in a popup (OnInitMenuPopup revokes what an earlier popup registered).
 void CMenuEx::RegisterDropTarget()
 {
-    RevokeDragDrop(m_hMenuWnd);
+    if (m_hDropWnd == m_hMenuWnd)
+        return;
+    RevokeDropTarget();
     // The external lock keeps the object alive for OLE for as long as it is registered.
     CoLockObjectExternal(static_cast<IDropTarget*>(this), TRUE, FALSE);
     RegisterDragDrop(m_hMenuWnd, static_cast<IDropTarget*>(this));
+    m_hDropWnd = m_hMenuWnd;
 }
 
 void CMenuEx::RevokeDropTarget()
 {
-    if (m_hMenuWnd == NULL)
+    if (m_hDropWnd == NULL)
         return;
-    RevokeDragDrop(m_hMenuWnd);
+    RevokeDragDrop(m_hDropWnd);
     // The creator's reference still counts while the destructor runs, so the releases that
     // revoking and unlocking make never reach 0 and delete the object a second time.
     CoLockObjectExternal(static_cast<IDropTarget*>(this), FALSE, TRUE);
+    m_hDropWnd = NULL;
 }
 
 STDMETHODIMP CMenuEx::QueryInterface(REFIID riid, void** ppv)
@@ -522,8 +532,8 @@ int CMenuEx::OnInitMenuPopup()
 {
     // The menu window of the popup being opened; tooltips, item rectangles and drops refer to it.
     m_hMenuWnd = FindWindowW(L"#32768", NULL);
-    if (m_hMenuWnd != NULL)
-        RegisterDropTarget();
+    // A registration of an earlier popup ends here; the first drag in this one registers it.
+    RevokeDropTarget();
     return 0;
 }
 
@@ -554,6 +564,8 @@ int CMenuEx::PrepareDrag(int nPosition)
     RECT rc;
     if (m_hMenuWnd == NULL || m_hMainMenu == NULL || !GetWindowRect(m_hMenuWnd, &rc))
         return 0;
+    StartOle();
+    RegisterDropTarget();
     m_nMenuTop = rc.top;
     m_nMenuWidth = rc.right - rc.left;
     m_nMenuHeight = rc.bottom - rc.top;

@@ -93,7 +93,8 @@ public:
     int OnInitMenuPopup();
     // Runs the whole drag of the item at the position, inside the menu's tracking; gives 0.
     int OnMenuDrag(int nPosition);
-    // The drag's first steps: measures the menu window, saves its picture and resets the
+    // The drag's first steps: starts OLE and registers the open menu window as drop target (at
+    // the first drag in that window), measures the window, saves its picture and resets the
     // indexes. Gives 0 when no menu window is open.
     int PrepareDrag(int nPosition);
     // The data object of a drag of the item at the position, with one reference for the caller.
@@ -114,4 +115,7 @@ private:
     void StopOle();
     void RegisterDropTarget();
     void RevokeDropTarget();
+
+    bool m_bOleStarted = false;   // OleInitialize succeeded on this thread
+    HWND m_hDropWnd = NULL;       // the menu window registered as drop target, or null
 };

@@ -87,17 +87,26 @@ protected:
     }
 };
 
-TEST_F(DragDropTest, OpeningThePopupRegistersTheMenuWindowAsDropTarget)
+// OLE starts, and the menu window becomes a drop target, when a drag starts: a menu that is only
+// looked at starts no OLE. A menu shown again has a new window, which its first drag registers.
+TEST_F(DragDropTest, TheFirstDragInAMenuWindowRegistersItAsDropTarget)
 {
     Load(kFive);
-    HWND hMenuWnd = NULL;
-    HANDLE hProp = NULL;
-    ASSERT_TRUE(InsideMenu([&] {
-        hMenuWnd = Menu().m_hMenuWnd;
-        hProp = GetPropW(hMenuWnd, L"OleDropTargetInterface");
-    }));
-    EXPECT_NE(nullptr, hMenuWnd);
-    EXPECT_NE(nullptr, hProp) << "no drop target registered on the menu window";
+    for (int nShown = 0; nShown < 2; nShown++)
+    {
+        HWND hMenuWnd = NULL;
+        HANDLE hBefore = NULL, hAfter = NULL;
+        ASSERT_TRUE(InsideMenu([&] {
+            hMenuWnd = Menu().m_hMenuWnd;
+            hBefore = GetPropW(hMenuWnd, L"OleDropTargetInterface");
+            ASSERT_EQ(1, Menu().PrepareDrag(4));
+            hAfter = GetPropW(hMenuWnd, L"OleDropTargetInterface");
+            Menu().FreeMenuImage();
+        }));
+        EXPECT_NE(nullptr, hMenuWnd);
+        EXPECT_EQ(nullptr, hBefore) << "a drop target before any drag, showing " << nShown;
+        EXPECT_NE(nullptr, hAfter) << "no drop target registered when the drag started, showing " << nShown;
+    }
 }
 
 // ---- The insertion line and the effect over every row of the menu ----
