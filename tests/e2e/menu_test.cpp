@@ -414,7 +414,9 @@ TEST_F(MenuE2ETest, TitleItemOpensEachFileWithItsAssociatedProgram)
         ASSERT_NE(starts.end(), it) << "no program was started for " << zt::ToUtf8(pszFile);
         EXPECT_EQ(0, _wcsicmp(sPanel.c_str(), it->sDir.c_str())) << zt::ToUtf8(it->sDir);
     }
-    EXPECT_EQ(std::wstring::npos, launched[0].find(L"-d")) << "the editor list played no part";
+    // The default editor's parameter stands alone on its command line; a folder name may hold "-d".
+    for (const std::wstring& sCmd : launched)
+        EXPECT_EQ(std::wstring::npos, sCmd.find(L" -d ")) << "the editor list played no part";
 }
 
 TEST_F(MenuE2ETest, LongTitleIsShortenedInTheMiddle)
