@@ -152,7 +152,14 @@ int GetMenuWidthLimit()
     return nLimit < 320 ? 320 : nLimit;
 }
 
-int g_nItemHeight = GetSystemMetrics(SM_CYMENU) + 1;
+int g_nItemHeight = 0;
+
+int ItemHeight()
+{
+    if (g_nItemHeight == 0)
+        g_nItemHeight = GetSystemMetrics(SM_CYMENU) + 1;
+    return g_nItemHeight;
+}
 
 void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
 {
@@ -172,7 +179,7 @@ void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
     int nWidth = size.cx + GetSystemMetrics(SM_CXSMICON) + TEXT_MARGINS;
     int nLimit = GetMenuWidthLimit();
     lpMIS->itemWidth = (UINT)(nWidth < nLimit ? nWidth : nLimit);
-    lpMIS->itemHeight = (UINT)g_nItemHeight;
+    lpMIS->itemHeight = (UINT)ItemHeight();
 }
 
 void OnDrawItem(DRAWITEMSTRUCT* lpDIS)
@@ -668,7 +675,7 @@ bool CMenuEx::HasMenuData(IDataObject* pDataObj)
 
 DWORD CMenuEx::GetDropEffect(DWORD grfKeyState, int, int y, DWORD dwOffered)
 {
-    int h = g_nItemHeight, e = GetSystemMetrics(SM_CXEDGE), s = m_nSepHeight;
+    int h = ItemHeight(), e = GetSystemMetrics(SM_CXEDGE), s = m_nSepHeight;
     int yMenu = y - m_nMenuTop;
     // From the middle of the title to the top third of "Other Program...".
     if (yMenu < h / 2 + e || yMenu > m_nMenuHeight - (3 * h + s + e) + h / 3 - 1)
@@ -716,7 +723,7 @@ STDMETHODIMP CMenuEx::DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect)
     }
     // Line l lies just below position l. Every line but line 0 lies below the separator under
     // the default slot; above the middle of that separator everything counts as line 0.
-    int h = g_nItemHeight, e = GetSystemMetrics(SM_CXEDGE), s = m_nSepHeight;
+    int h = ItemHeight(), e = GetSystemMetrics(SM_CXEDGE), s = m_nSepHeight;
     int yMenu = pt.y - m_nMenuTop;
     int k = FirstListedPosition() - 1;
     int nLine = 0, yLine = h;

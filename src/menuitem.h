@@ -35,9 +35,11 @@ void EndIconSharing();
 HFONT CreateMenuFont(int nWeight);
 // Widest an item may be: a third of the screen, but never below 320 pixels.
 int GetMenuWidthLimit();
-// Height of every owner-drawn item, SM_CYMENU + 1, fixed at program start; the drop target of a
-// menu drag finds its rows by it.
+// Height of every owner-drawn item, SM_CYMENU + 1, fixed at its first use (ItemHeight); the drop
+// target of a menu drag finds its rows by it. Not at program start: a system metric asked for
+// there loads the display driver in every run, also in background mode, which shows nothing.
 extern int g_nItemHeight;
+int ItemHeight();
 void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS);
 void OnDrawItem(DRAWITEMSTRUCT* lpDIS);
 void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected);

@@ -2,6 +2,9 @@
 // groups the files, finds each group's editor in Zorvel.ini and starts the stub editor, which
 // records its command line. RunMode=3 with no key held chooses background mode.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
+#include <algorithm>
 #include "standin.h"
 #include <algorithm>
 
@@ -409,6 +412,35 @@ TEST_F(BackgroundTest, AFileOfTheTemporaryFolderKeepsZorvelUntilItsEditorEnds)
     EXPECT_EQ(L"END", records[1].sKind);
     EXPECT_EQ(Quoted(Stub()) + L"  " + Quoted(sFile), records[0].sCmd);
     EXPECT_NE(std::wstring::npos, zt::ReadLog().find(L"Wait complete\r\n"));
+    DeleteFileW(sFile.c_str());
+}
+
+// Background mode shows nothing: it loads no library of the menu and dialogs and not the display
+// driver. Seen in a run that waits for its editor (a file of the temporary folder), while it waits.
+TEST_F(BackgroundTest, LoadsNoLibraryOfTheMenuDialogsOrDisplay)
+{
+    std::wstring sFile = zt::WriteTcTempFile(L"libs");
+    ASSERT_FALSE(sFile.empty());
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"archive.zip"), true, true}}));
+    StartZorvel(sFile, 3000);
+    ASSERT_TRUE(zt::WaitUntil(15000, [&] { return !zt::StartRecords(zt::ReadStubRecords(StubLog())).empty(); }))
+        << "the editor did not start";
+    HMODULE aModules[512];
+    DWORD cbNeeded = 0;
+    ASSERT_TRUE(EnumProcessModulesEx(m_zorvel.Handle(), aModules, sizeof(aModules), &cbNeeded, LIST_MODULES_ALL));
+    std::vector<std::wstring> names;
+    for (DWORD i = 0; i < cbNeeded / sizeof(HMODULE) && i < 512; i++)
+    {
+        WCHAR sName[MAX_PATH] = L"";
+        GetModuleBaseNameW(m_zorvel.Handle(), aModules[i], sName, MAX_PATH);
+        CharLowerW(sName);
+        names.push_back(sName);
+    }
+    ASSERT_NE(names.end(), std::find(names.begin(), names.end(), L"user32.dll")) << "the modules were not listed";
+    for (const wchar_t* pszUnused : {L"ole32.dll", L"shell32.dll", L"comctl32.dll", L"comdlg32.dll", L"winex11.drv"})
+        EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), pszUnused)) << zt::ToUtf8(pszUnused);
+    ExpectZorvelEndsWithZero();
     DeleteFileW(sFile.c_str());
 }
 
