@@ -179,9 +179,6 @@ int MatchExtList(const WCHAR* pszList, const WCHAR* pszExt)
     return nFlags;
 }
 
-// Longest extension text that a list takes.
-#define EXT_ADD_MAX 14
-
 WCHAR* AddToExtList(WCHAR* pszList, const WCHAR* pszExt)
 {
     if (pszList == NULL || pszExt == NULL)
@@ -200,10 +197,9 @@ WCHAR* AddToExtList(WCHAR* pszList, const WCHAR* pszExt)
         bComma = (pszList[i] != L',');
         nPos = i + 1;
     }
-    size_t nAdd = 0;
-    while (nAdd < EXT_ADD_MAX && pszExt[nAdd] != 0)
-        nAdd++;
-    // The list never grows past its field: an extension that does not fit is not added.
+    // The whole extension, however long: a cut one would never match and be added again each
+    // time. The list never grows past its field: an extension that does not fit is not added.
+    size_t nAdd = wcslen(pszExt);
     if (nPos + (bComma ? 1 : 0) + nAdd + 1 > EXTS_CCH - 1)
         return pszList;
     if (bComma)

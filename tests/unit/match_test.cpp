@@ -303,7 +303,7 @@ TEST(AddToExtList, TableOfCases)
         {L"", L"ini", L"ini,"},
         {L"txt,", L"TXT", L"txt,"},
         {L"*", L"txt", L"*,txt,"},                 // a wildcard match is still added
-        {L"txt,", L"abcdefghijklmnopqrst", L"txt,abcdefghijklmn,"},
+        {L"txt,", L"abcdefghijklmnopqrst", L"txt,abcdefghijklmnopqrst,"},   // whole, however long
         // The list never grows past 511 units: the last extension that fits, and one more.
         {Repeat(L"abcd,", 101), L"efghi", Repeat(L"abcd,", 101) + L"efghi,"},
         {Repeat(L"abcd,", 101), L"efghij", Repeat(L"abcd,", 101)},
