@@ -278,6 +278,13 @@ static bool SameFormatSpecs(const WCHAR* pszText, const WCHAR* pszBuiltIn)
     }
 }
 
+// True when the built-in text asks printf for an argument (string ids 83, 86, 87, 88).
+static bool TakesArguments(const WCHAR* pszBuiltIn)
+{
+    FormatSpec spec;
+    return NextFormatSpec(pszBuiltIn, &spec) != NULL;
+}
+
 // Reads the number at the start of a line as a decimal conversion does: leading white space and
 // a sign allowed, stopping at the first character that is not a digit, 0 without digits. Values
 // too large for the table saturate instead of wrapping into it.
@@ -339,7 +346,9 @@ static void TakeLine(WCHAR* pszLine, WCHAR* pszLineEnd)
         pszTextEnd++;
     *pszTextEnd = 0;
     UnescapeText(pszText);
-    if (!SameFormatSpecs(pszText, s_aBuiltIn[nId]))
+    // Only a text that takes arguments is ever used as a format; any other is shown as it
+    // stands (message boxes pass it through "%s"), so "100% sicher" is a text like any other.
+    if (TakesArguments(s_aBuiltIn[nId]) && !SameFormatSpecs(pszText, s_aBuiltIn[nId]))
     {
         DebugLog(L"Language text %d rejected: its format differs from [%s]\n", (int)nId, s_aBuiltIn[nId]);
         return;

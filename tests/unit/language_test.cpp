@@ -188,23 +188,27 @@ TEST_F(LanguageTest, FormatTextsMustAskForTheSameArguments)
         "83=Delete all %d items?\n"      // accepted
         "87=Editor %d [%s] for *.%s\n"   // accepted
         "88=%d\n"                        // rejected
-        "81=100%% sure\n"                // "%%" is no specifier: accepted
-        "82=stray %n\n"                  // rejected
-        "84=ends with %\n"               // rejected
-        "85=%s\n"                        // rejected
-        "2=%d\n"                         // rejected
-        "80=%5d wide\n"                  // 80 takes no argument: rejected
         "86=first %-3d\n"                // flags and widths take no argument: accepted
         "86=then %s\n"                   // rejected: the earlier text of this file stays
-        "88=Is \\%s here?\n");           // an escaped '%' is still a '%': accepted
+        "88=Is \\%s here?\n"             // an escaped '%' is still a '%': accepted
+        // Texts that take no argument are never used as formats: taken as they stand.
+        "81=100%% sure\n"
+        "82=100% sicher\n"
+        "84=ends with %\n"
+        "85=%s\n"
+        "2=%d\n"
+        "80=%5d wide %n\n");
     ASSERT_EQ(1, LoadLanguage(sName.c_str()));
     EXPECT_STREQ(L"Delete all %d items?", g_pszLangText[83]);
     EXPECT_STREQ(L"Editor %d [%s] for *.%s", g_pszLangText[87]);
-    EXPECT_STREQ(L"100%% sure", g_pszLangText[81]);
     EXPECT_STREQ(L"first %-3d", g_pszLangText[86]);
     EXPECT_STREQ(L"Is %s here?", g_pszLangText[88]);
-    for (int i : {82, 84, 85, 2, 80})
-        EXPECT_EQ(GetBuiltInLangString(i), g_pszLangText[i]) << "id " << i;
+    EXPECT_STREQ(L"100%% sure", g_pszLangText[81]);
+    EXPECT_STREQ(L"100% sicher", g_pszLangText[82]);
+    EXPECT_STREQ(L"ends with %", g_pszLangText[84]);
+    EXPECT_STREQ(L"%s", g_pszLangText[85]);
+    EXPECT_STREQ(L"%d", g_pszLangText[2]);
+    EXPECT_STREQ(L"%5d wide %n", g_pszLangText[80]);
 
     WCHAR sBuf[128];
     SafeFormat(sBuf, 128, GetLangString(87), 3, L"Pad", L"txt");
