@@ -1,5 +1,7 @@
 // The editor record, the configuration interface and its INI store "Zorvel.ini".
 #include "config.h"
+#include "iniencoding.h"
+#include <limits.h>
 
 WCHAR g_szIniPath[PATH_CCH];
 
@@ -82,9 +84,22 @@ static int ReadInt(const WCHAR* pszSection, const WCHAR* pszKey, int nDefault)
     return (int)GetPrivateProfileIntW(pszSection, pszKey, nDefault, g_szIniPath);
 }
 
+// Reading takes one pair of enclosing quotes (double or single) off a value; writing such a
+// value adds one more pair, so that reading gives back exactly what was written. Every write
+// first makes sure that the file is one in which the profile functions keep every character.
 static void WriteText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszValue)
 {
-    WritePrivateProfileStringW(pszSection, pszKey, pszValue, g_szIniPath);
+    PrepareIniForWriting();
+    size_t n = pszValue != NULL ? wcslen(pszValue) : 0;
+    WCHAR* pszQuoted = NULL;
+    if (n >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[n - 1] == pszValue[0])
+    {
+        pszQuoted = new WCHAR[n + 3];
+        if (pszQuoted != NULL)
+            SafeFormat(pszQuoted, n + 3, L"%c%s%c", pszValue[0], pszValue, pszValue[0]);
+    }
+    WritePrivateProfileStringW(pszSection, pszKey, pszQuoted != NULL ? pszQuoted : pszValue, g_szIniPath);
+    delete[] pszQuoted;
 }
 
 static void WriteNumber(const WCHAR* pszSection, const WCHAR* pszKey, int nValue)
@@ -127,6 +142,78 @@ static void WriteField(int nIndex, const WCHAR* pszKey, const WCHAR* pszValue)
 static void WriteNumberField(int nIndex, const WCHAR* pszKey, int nValue)
 {
     WriteNumber(CSectionName(nIndex).Get(), pszKey, nValue);
+}
+
+// ---- Whole sections: a record moved as it stands ----
+
+// A list of texts from the profile functions (the "key=value" lines of a section, or the names
+// of the sections), each terminated, and one more terminator at the end. Most fit the buffer
+// inside the object; a larger one gets heap memory, up to 1M units (beyond that it is cut).
+class CProfileList
+{
+public:
+    CProfileList() : m_pszHeap(NULL) { m_sInline[0] = m_sInline[1] = 0; }
+    ~CProfileList() { delete[] m_pszHeap; }
+    // The keys of the section, or with null the section names; null when out of memory.
+    const WCHAR* Read(const WCHAR* pszSection)
+    {
+        WCHAR* pszBuf = m_sInline;
+        for (DWORD cch = _countof(m_sInline);; cch *= 2)
+        {
+            pszBuf[0] = pszBuf[1] = 0;
+            DWORD n = pszSection != NULL ? GetPrivateProfileSectionW(pszSection, pszBuf, cch, g_szIniPath)
+                                         : GetPrivateProfileSectionNamesW(pszBuf, cch, g_szIniPath);
+            if (n < cch - 2)
+                return pszBuf;
+            if (cch >= (1u << 20))
+            {
+                DebugLog(L"[%s] too large to be read whole: cut\n", pszSection != NULL ? pszSection : L"");
+                return pszBuf;
+            }
+            delete[] m_pszHeap;
+            m_pszHeap = pszBuf = new WCHAR[cch * 2];
+            if (pszBuf == NULL)
+                return NULL;
+        }
+    }
+private:
+    WCHAR m_sInline[4096];
+    WCHAR* m_pszHeap;
+};
+
+// Replaces every key of a record's section with the given keys (a list as CProfileList reads
+// it). Shifting records copies whole sections this way, so that a record the reader rejects
+// (no name, no path), keys that users added, and values in quotes all move unchanged.
+static void WriteSectionKeys(int nIndex, const WCHAR* pszKeys)
+{
+    PrepareIniForWriting();
+    CSectionName name(nIndex);
+    WritePrivateProfileSectionW(name.Get(), pszKeys, g_szIniPath);
+    // No keys leave a section that did not exist absent; a record without keys still needs its
+    // header, or "Count" would no longer reach it (see GetCount).
+    if (pszKeys[0] == 0)
+    {
+        WritePrivateProfileStringW(name.Get(), KEY_NAME, L"", g_szIniPath);
+        WritePrivateProfileStringW(name.Get(), KEY_NAME, NULL, g_szIniPath);
+    }
+}
+
+static void CopySection(int nFrom, int nTo)
+{
+    CProfileList keys;
+    const WCHAR* pszKeys = keys.Read(CSectionName(nFrom).Get());
+    if (pszKeys == NULL)
+    {
+        DebugLog(L"Out of memory: Program%d not copied to Program%d\n", nFrom, nTo);
+        return;
+    }
+    WriteSectionKeys(nTo, pszKeys);
+}
+
+static void ClearSection(int nIndex)
+{
+    static const WCHAR sNoKeys[2] = {0, 0};
+    WriteSectionKeys(nIndex, sNoKeys);
 }
 
 // The folder of the running executable followed by "Zorvel.ini". A folder so deep that the name
@@ -172,6 +259,7 @@ CIniConfig::CIniConfig()
 {
     if (g_szIniPath[0] == 0)
         InitIniPath();
+    PrepareIniForReading();
 }
 
 WCHAR* CIniConfig::GetName(int nIndex)
@@ -204,9 +292,64 @@ WCHAR* CIniConfig::GetExtensions(int nIndex)
     return m_Item.m_sExtensions;
 }
 
+// One more than the highest n of the sections "Program<n>" that exist, 0 when none does, -1
+// when out of memory.
+static int SectionsEnd()
+{
+    CProfileList names;
+    const WCHAR* pszNames = names.Read(NULL);
+    if (pszNames == NULL)
+        return -1;
+    int nEnd = 0;
+    for (const WCHAR* p = pszNames; *p != 0; p += wcslen(p) + 1)
+    {
+        // Only names that CSectionName makes: "Program", then digits without a leading 0.
+        if (_wcsnicmp(p, L"Program", 7) != 0 || p[7] < L'0' || p[7] > L'9' || (p[7] == L'0' && p[8] != 0))
+            continue;
+        long long nIndex = 0;
+        const WCHAR* q = p + 7;
+        while (*q >= L'0' && *q <= L'9' && nIndex < INT_MAX)
+            nIndex = nIndex * 10 + (*q++ - L'0');
+        if (*q == 0 && nIndex < INT_MAX && nIndex + 1 > nEnd)
+            nEnd = (int)nIndex + 1;
+    }
+    return nEnd;
+}
+
+// "Count" as written, bounded by the sections that exist: a count past them (2000000000 typed
+// by hand) would make every loop over the records run on for nothing, and writing would create
+// sections that were never there. A count that is not a number or negative counts every
+// section that exists, so that no record is lost. The bound is logged once per run.
 int CIniConfig::GetCount()
 {
-    return ReadInt(SECTION_GENERAL, KEY_COUNT, 0);
+    WCHAR sCount[32];
+    ReadText(SECTION_GENERAL, KEY_COUNT, L"", sCount, _countof(sCount));
+    if (sCount[0] == 0)
+        return 0;
+    const WCHAR* p = sCount;
+    if (*p == L'+')
+        p++;
+    long long nCount = -1;
+    if (*p >= L'0' && *p <= L'9')
+    {
+        nCount = 0;
+        while (*p >= L'0' && *p <= L'9' && nCount <= INT_MAX)
+            nCount = nCount * 10 + (*p++ - L'0');
+    }
+    if (nCount == 0)
+        return 0;
+    int nEnd = SectionsEnd();
+    if (nEnd < 0)
+        return nCount > 0 && nCount <= INT_MAX ? (int)nCount : 0;
+    if (nCount >= 0 && nCount <= nEnd)
+        return (int)nCount;
+    static bool s_bLogged = false;
+    if (!s_bLogged)
+    {
+        s_bLogged = true;
+        DebugLog(L"Count [%s] bounded to %d, the sections that exist\n", sCount, nEnd);
+    }
+    return nEnd;
 }
 
 int CIniConfig::GetItem(int nIndex, CEditorItem* pItem)
@@ -245,15 +388,6 @@ int CIniConfig::SetCount(int nCount)
     return 1;
 }
 
-// Copies the record at nFrom to section nTo. The record is read into a fresh one: when the read
-// fails part-way, the copy gets empty fields, never fields left over from another record.
-static void CopySection(CIniConfig* pIni, int nFrom, int nTo)
-{
-    CEditorItem item;
-    pIni->GetItem(nFrom, &item);
-    pIni->WriteSection(nTo, &item);
-}
-
 int CIniConfig::SetItem(int nIndex, const CEditorItem* pItem)
 {
     if (!ZASSERT(pItem != 0))
@@ -264,6 +398,8 @@ int CIniConfig::SetItem(int nIndex, const CEditorItem* pItem)
     int nCount = GetCount();
     if (nIndex >= nCount || nIndex < 0)
     {
+        // A section past the list may hold keys of an old record: the new one starts clean.
+        ClearSection(nCount);
         SetCount(nCount + 1);
         nIndex = nCount;
     }
@@ -275,15 +411,17 @@ int CIniConfig::AddItem(const CEditorItem* pItem)
     return InsertItem(-1, pItem);
 }
 
+// Only slot 0 may be empty: any other index holds a record, readable or not, that moves up.
 int CIniConfig::InsertItem(int nIndex, const CEditorItem* pItem)
 {
     if (!ZASSERT(pItem != 0))
         return 0;
     int nCount = GetCount();
-    if (nIndex >= 0 && nIndex < nCount && GetName(nIndex)[0] != 0)
+    if ((nIndex > 0 && nIndex < nCount) || (nIndex == 0 && nCount > 0 && GetName(0)[0] != 0))
     {
         for (int k = nCount - 1; k >= nIndex; k--)
-            CopySection(this, k, k + 1);
+            CopySection(k, k + 1);
+        ClearSection(nIndex);
         WriteSection(nIndex, pItem);
         SetCount(nCount + 1);
         return 1;
@@ -299,53 +437,62 @@ int CIniConfig::RemoveItem(int nIndex)
     if (nIndex > 0)
     {
         for (int k = nIndex + 1; k < nCount; k++)
-            CopySection(this, k, k - 1);
+            CopySection(k, k - 1);
         nIndex = nCount - 1;
         SetCount(nCount - 1);
     }
-    WriteField(nIndex, KEY_NAME, NULL);
-    WriteField(nIndex, KEY_PATH, NULL);
-    WriteField(nIndex, KEY_PARAM, NULL);
-    WriteField(nIndex, KEY_MODE, NULL);
-    WriteField(nIndex, KEY_TYPE, NULL);
+    ClearSection(nIndex);
     return 1;
 }
 
+// The moved record travels as its whole section (see WriteSectionKeys). A record without a name
+// cannot become the default editor: in slot 0 it would read as an empty slot, and the next
+// editor set as default would be written over it. Such a move gives 0 and changes nothing.
 int CIniConfig::MoveItem(int nFrom, int nTo)
 {
-    if (nFrom == nTo)
+    int nCount = GetCount();
+    if (nFrom == nTo || nFrom < 0 || nFrom >= nCount || nTo < 0)
         return 1;
-    CEditorItem item;
-    GetItem(nFrom, &item);
+    if (nTo == 0 && GetName(nFrom)[0] == 0)
+    {
+        DebugLog(L"Program%d has no name: it cannot become the default editor\n", nFrom);
+        return 0;
+    }
+    CProfileList moved;
+    const WCHAR* pszMoved = moved.Read(CSectionName(nFrom).Get());
+    if (pszMoved == NULL)
+        return 0;
     if (nFrom > nTo)
     {
         if (nTo == 0 && GetName(0)[0] == 0)
-        {
-            // The record fills the empty default slot; the gap it leaves is closed.
-            RemoveItem(nFrom);
-            WriteSection(0, &item);
-        }
+            RemoveItem(nFrom);   // the record fills the empty default slot; its gap is closed
         else
         {
             for (int k = nFrom; k > nTo; k--)
-                CopySection(this, k - 1, k);
-            WriteSection(nTo, &item);
+                CopySection(k - 1, k);
         }
+    }
+    else if (nFrom == 0)
+    {
+        // The default editor leaves its slot empty and goes in before the record at nTo.
+        RemoveItem(0);
+        if (nTo < nCount)
+        {
+            for (int k = nCount - 1; k >= nTo; k--)
+                CopySection(k, k + 1);
+        }
+        else
+            nTo = nCount;
+        SetCount(nCount + 1);
     }
     else
     {
-        if (nFrom == 0)
-        {
-            // The default editor leaves its slot empty and becomes an ordinary editor.
-            RemoveItem(0);
-            item.m_bDefault = 0;
-            InsertItem(nTo, &item);
-            return 1;
-        }
+        if (nTo >= nCount)
+            nTo = nCount - 1;
         for (int k = nFrom; k < nTo; k++)
-            CopySection(this, k + 1, k);
-        WriteSection(nTo, &item);
+            CopySection(k + 1, k);
     }
+    WriteSectionKeys(nTo, pszMoved);
     return 1;
 }
 
@@ -355,9 +502,12 @@ WCHAR* CIniConfig::AssociateExtension(int nIndex, const WCHAR* extension)
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {
-        GetExtensions(nIndex);
+        // Written only when it changed: rewriting an unchanged list could only lose what the
+        // reader took off it (enclosing quotes, a tail past the field).
+        size_t nBefore = wcslen(GetExtensions(nIndex));
         AddToExtList(m_Item.m_sExtensions, extension);
-        WriteField(nIndex, KEY_TYPE, m_Item.m_sExtensions);
+        if (wcslen(m_Item.m_sExtensions) != nBefore)
+            WriteField(nIndex, KEY_TYPE, m_Item.m_sExtensions);
     }
     return m_Item.m_sExtensions;
 }

@@ -93,7 +93,9 @@ int CMenuBase::LoadMainMenu()
     int nMissing = 0;
     nMissing += !AppendMenuItem(ID_TITLE, new CMenuItem(sTitle, NULL, bEnable, 1, 1));
     BeginIconSharing();
-    nMissing += AddEditorItem(0) < 0;
+    // With Count 0 the list is empty: a section Program0 left from before is not listed.
+    if (m_pConfig->GetCount() > 0)
+        nMissing += AddEditorItem(0) < 0;
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     for (int nIndex = 1; nIndex < m_pConfig->GetCount(); nIndex++)
         nMissing += AddEditorItem(nIndex) <= 0;
@@ -168,11 +170,12 @@ int CMenuBase::AddEditorItem(int nIndex)
     }
     if (!bRead)
     {
-        // An empty default slot has no item. Any other record that cannot be read (no name or no
-        // path, from an INI file edited by hand) keeps its place as an item that cannot be chosen:
+        // An empty default slot (no name) has no item. Any other record that cannot be read (no
+        // name or no path, from an INI file edited by hand) keeps its place as an item that cannot
+        // be chosen, and so does a default editor with a name but no path, which the store counts:
         // positions map to editor indexes by counting, so a gap would make removing or moving a
         // later editor act on the wrong record.
-        if (nIndex == 0)
+        if (nIndex == 0 && m_pConfig->GetName(0)[0] == 0)
             return 0;
         item.Clear();
         if (m_pConfig->GetName(nIndex)[0] != 0)
@@ -508,7 +511,9 @@ int CMenuBase::ShowChildMenu()
 {
     if (m_hChildMenu == NULL)
         LoadChildMenu();
-    EnableMenuItem(m_hChildMenu, ID_CHILD_SET_DEFAULT, MF_BYCOMMAND | (m_nSelIndex == DEFAULT_POSITION ? MF_GRAYED : MF_ENABLED));
+    // A record without a name cannot be the default editor (see CIniConfig::MoveItem).
+    bool bCanBeDefault = m_nSelIndex != DEFAULT_POSITION && m_pConfig->GetName(GetEditorIndex(m_nSelIndex))[0] != 0;
+    EnableMenuItem(m_hChildMenu, ID_CHILD_SET_DEFAULT, MF_BYCOMMAND | (bCanBeDefault ? MF_ENABLED : MF_GRAYED));
     CMenuItem* pMenuItem = GetItemAt(m_nSelIndex);
     if (!ZASSERT(pMenuItem != 0))
         return 0;
@@ -586,7 +591,9 @@ int CMenuBase::SetDefaultEditor(int nPosition)
 {
     if (!ZASSERT(m_pGroup != 0))
         return 0;
-    m_pConfig->MoveItem(GetEditorIndex(nPosition), 0);
+    // The store refuses a record without a name; the menu then stays as it is.
+    if (!m_pConfig->MoveItem(GetEditorIndex(nPosition), 0))
+        return 0;
     MoveMenuItem(nPosition, DEFAULT_POSITION);
     UpdateItemIds(nPosition);
     RedrawMenuWindow();

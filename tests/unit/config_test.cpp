@@ -377,9 +377,9 @@ TEST_F(IniStoreTest, ShiftingNeverCopiesStaleFieldsOfAnotherRecord)
     EXPECT_EQ(L"5", Raw(L"General", L"Count"));
     EXPECT_EQ(Expected(L"r3"), Section(4));
     EXPECT_EQ(L"broken", Raw(SectionOf(3), L"Name"));
-    EXPECT_EQ(L"", Raw(SectionOf(3), L"Path"));
-    EXPECT_EQ(L"", Raw(SectionOf(3), L"Param"));
-    EXPECT_EQ(L"", Raw(SectionOf(3), L"Type"));
+    EXPECT_EQ(kMissing, Raw(SectionOf(3), L"Path"));
+    EXPECT_EQ(kMissing, Raw(SectionOf(3), L"Param"));
+    EXPECT_EQ(kMissing, Raw(SectionOf(3), L"Type"));
     EXPECT_EQ(Expected(L"r1"), Section(2));
     EXPECT_EQ(Expected(L"new"), Section(1));
 }
@@ -395,7 +395,7 @@ TEST_F(IniStoreTest, PlainKeyAccess)
     EXPECT_EQ(-7, ini.GetInt(L"MaxFiles", L"Options", 16));
     EXPECT_STREQ(L"Russian", ini.GetString(L"Language", L"Options", L""));
     ini.SetCount(12);
-    EXPECT_EQ(12, ini.GetCount());
+    EXPECT_EQ(L"12", Raw(L"General", L"Count"));
     // Another object sees the value at once: nothing is cached.
     CIniConfig other;
     other.WriteInt(3, L"Position", L"Options");
