@@ -310,13 +310,25 @@ static WCHAR* ReadListLine(HWND hList, int nIndex)
     return pszLine;
 }
 
-int CCommander::ReadSelection(const WCHAR* pszFile)
+int CCommander::ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile)
 {
     HWND hList = GetFocusedListBox();
     if (hList == NULL)
     {
         MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(80));
         return 0;
+    }
+    if (pszFile == NULL && pszCommandFile != NULL && !CanReadCurrentLine(hList))
+    {
+        // The focus is not on a file list (the file manager's frame or another of its controls
+        // has it), or the list went away: nothing tells which lines are meant, but the command
+        // line names the file that F4 was pressed on. Nothing is sent to that window.
+        DebugLog(L"The current line cannot be read: only [%s] of the command line is taken\n", pszCommandFile);
+        GetCursorPos(&m_ptMenu);
+        WCHAR sFile[PATH_CCH];
+        SafeCopy(sFile, _countof(sFile), pszCommandFile);
+        AddFile(sFile);
+        return 1;
     }
     int nSelCount = 0;
     int nCurrent = SelectCurrentLine(hList, &nSelCount);
@@ -331,6 +343,20 @@ int CCommander::ReadSelection(const WCHAR* pszFile)
         return 1;
     }
     return AddListLines(hList, nSelCount, nCurrent);
+}
+
+// The line with the focus rectangle, or the caret line when nothing is selected, has text.
+bool CCommander::CanReadCurrentLine(HWND hList)
+{
+    LRESULT nSelCount = SendMessageW(hList, LB_GETSELCOUNT, 0, 0);
+    UINT uMsg = (nSelCount > 0 && nSelCount != LB_ERR) ? LB_GETCURSEL : LB_GETCARETINDEX;
+    LRESULT nCurrent = SendMessageW(hList, uMsg, 0, 0);
+    if (nCurrent == LB_ERR || nCurrent < 0)
+        return false;
+    WCHAR* pszLine = ReadListLine(hList, (int)nCurrent);
+    bool bText = pszLine != NULL && pszLine[0] != 0;
+    delete[] pszLine;
+    return bText;
 }
 
 int CCommander::SelectCurrentLine(HWND hList, int* pnSelCount)

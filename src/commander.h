@@ -17,9 +17,13 @@ public:
     ~CCommander();
 
     static HWND GetFocusedListBox();
-    int ReadSelection(const WCHAR* pszFile);
-    // Parts of ReadSelection: the current line (selected when nothing is), the menu point, and
-    // the list's lines as files (0 when the user declined the too-many-files question).
+    // pszFile: take exactly this file; null: the selected lines of the list. pszCommandFile: the
+    // file of the command line, taken alone when the list's current line cannot be read.
+    int ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile = NULL);
+    // Parts of ReadSelection: whether the current line can be read, the current line (selected
+    // when nothing is), the menu point, and the list's lines as files (0 when the user declined
+    // the too-many-files question).
+    static bool CanReadCurrentLine(HWND hList);
     int SelectCurrentLine(HWND hList, int* pnSelCount);
     void PlaceMenu(HWND hList, int nCurrent);
     int AddListLines(HWND hList, int nSelCount, int nCurrent);

@@ -276,7 +276,7 @@ static int ReadSelectionOf(CCommander* pCommander, int nType, const WCHAR* pFile
         return pCommander->ReadSelection(pFile);
     }
     DebugLog(L"CMD_TYPE_FILE\n");
-    return pCommander->ReadSelection(NULL);
+    return pCommander->ReadSelection(NULL, pFile);
 }
 
 static int ReadRunMode()

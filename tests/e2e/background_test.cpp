@@ -221,7 +221,9 @@ TEST_F(BackgroundTest, WithoutSelectionTheCaretLineIsSelectedAndDeselectedAgain)
     EXPECT_TRUE(m_tc.Selection().empty());
 }
 
-TEST_F(BackgroundTest, ACaretLineThatIsNoFileOrAnEmptyListOpensNothing)
+// (A list without lines has no current line to read: the command line's file is taken, see the
+// bad-input rows.)
+TEST_F(BackgroundTest, ACaretLineThatIsNoFileOpensNothing)
 {
     const std::wstring d = m_files.Path();
     Touch(d + L"a.txt");
@@ -230,7 +232,6 @@ TEST_F(BackgroundTest, ACaretLineThatIsNoFileOrAnEmptyListOpensNothing)
     struct Case { const char* pszName; std::vector<ListLine> lines; };
     const Case cases[] = {
         {"folder line", {{zt::FileLine(L"a.txt")}, {zt::DirLine(L"sub"), false, true}}},
-        {"empty list", {}},
     };
     for (const Case& c : cases)
     {

@@ -36,6 +36,10 @@ bool StandIn::Start(const std::vector<ListLine>& lines, const StandInOptions& op
         desc += L"@multicolumn\n";
     if (options.bMultipleSel)
         desc += L"@multiplesel\n";
+    if (options.bFocusMain)
+        desc += L"@focusmain\n";
+    if (options.nDestroyAfter > 0)
+        desc += L"@destroyafter " + std::to_wstring(options.nDestroyAfter) + L"\n";
     desc += L"@rect 200 150 640 400\n";
     desc += L"@trace " + m_dir.File(L"trace.txt") + L"\n";
     for (const ListLine& l : lines)
@@ -60,7 +64,8 @@ bool StandIn::Start(const std::vector<ListLine>& lines, const StandInOptions& op
     return WaitUntil(10000, [&] {
         GUITHREADINFO gti = {};
         gti.cbSize = sizeof(gti);
-        return GetForegroundWindow() == m_hMain && GetGUIThreadInfo(nThread, &gti) && gti.hwndFocus == m_hList;
+        return GetForegroundWindow() == m_hMain && GetGUIThreadInfo(nThread, &gti) &&
+               gti.hwndFocus == (options.bFocusMain ? m_hMain : m_hList);
     });
 }
 

@@ -25,6 +25,8 @@ struct StandInOptions
 {
     bool bMultiColumn = false;
     bool bMultipleSel = false;
+    bool bFocusMain = false;   // the keyboard focus on the main window, off the list
+    int nDestroyAfter = 0;     // the list destroys itself at its N-th LB_GETTEXT
 };
 
 // The stand-in file manager: started with its list, foreground and focused; ended on destruction.

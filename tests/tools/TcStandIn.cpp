@@ -8,6 +8,8 @@
 //   @multicolumn            the list has LBS_MULTICOLUMN (one name per item, no columns)
 //   @multiplesel            LBS_MULTIPLESEL instead of the default LBS_EXTENDEDSEL
 //   @rect X Y W H           window position and size in screen pixels (default 200 150 640 400)
+//   @focusmain              the keyboard focus stays on the main window, off the list
+//   @destroyafter N         the list destroys itself when it answers its N-th LB_GETTEXT
 //   @trace PATH             append "SETSEL <select> <index>" to PATH (UTF-8) for every LB_SETSEL
 //                           that reaches the list, so tests see what another process selected
 //   FLAGS<TAB>TEXT          one list line: FLAGS is '-' or any of 's' (selected) and 'c' (caret)
@@ -36,6 +38,8 @@ struct Description
 {
     bool bMultiColumn = false;
     bool bMultipleSel = false;
+    bool bFocusMain = false;
+    int nDestroyAfter = 0;
     int x = 200, y = 150, w = 640, h = 400;
     std::wstring sTrace;
     std::vector<Line> lines;
@@ -44,6 +48,9 @@ struct Description
 HWND g_hList = NULL;
 WNDPROC g_pfnListProc = NULL;
 std::wstring g_sTrace;
+bool g_bFocusMain = false;
+int g_nDestroyAfter = 0;
+int g_nTextCount = 0;
 
 std::wstring ReadDescriptionText(const WCHAR* pszPath)
 {
@@ -87,6 +94,10 @@ Description ParseDescription(const std::wstring& text)
                 d.bMultiColumn = true;
             else if (line == L"@multiplesel")
                 d.bMultipleSel = true;
+            else if (line == L"@focusmain")
+                d.bFocusMain = true;
+            else if (line.compare(0, 14, L"@destroyafter ") == 0)
+                d.nDestroyAfter = _wtoi(line.c_str() + 14);
             else if (line.compare(0, 6, L"@rect ") == 0)
                 swscanf(line.c_str() + 6, L"%d %d %d %d", &d.x, &d.y, &d.w, &d.h);
             else if (line.compare(0, 7, L"@trace ") == 0)
@@ -131,6 +142,13 @@ LRESULT CALLBACK ListProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         snprintf(s, sizeof(s), "SETSEL %d %d\r\n", (int)wParam, (int)lParam);
         Trace(s);
     }
+    if (uMsg == LB_GETTEXT && g_nDestroyAfter > 0 && ++g_nTextCount >= g_nDestroyAfter)
+    {
+        // Gone while Zorvel reads it, as when the user closes a panel's tab at that moment.
+        DestroyWindow(hWnd);
+        g_hList = NULL;
+        return LB_ERR;
+    }
     return CallWindowProcW(g_pfnListProc, hWnd, uMsg, wParam, lParam);
 }
 
@@ -143,7 +161,7 @@ LRESULT CALLBACK MainProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             MoveWindow(g_hList, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         return 0;
     case WM_SETFOCUS:
-        if (g_hList != NULL)
+        if (g_hList != NULL && !g_bFocusMain)
             SetFocus(g_hList);
         return 0;
     case WM_DESTROY:
@@ -163,6 +181,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
         return 2;
     Description d = ParseDescription(ReadDescriptionText(argv[1]));
     g_sTrace = d.sTrace;
+    g_bFocusMain = d.bFocusMain;
+    g_nDestroyAfter = d.nDestroyAfter;
 
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
@@ -210,7 +230,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
     UpdateWindow(hMain);
     SetForegroundWindow(hMain);
     SetActiveWindow(hMain);
-    SetFocus(g_hList);
+    SetFocus(d.bFocusMain ? hMain : g_hList);
 
     MSG msg;
     while (GetMessageW(&msg, NULL, 0, 0) > 0)
