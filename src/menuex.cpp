@@ -795,11 +795,15 @@ HRESULT CMenuEx::DropMenuItem(IDataObject* pDataObj)
     if (HasDefaultEditor() && m_nDropIndex != DEFAULT_POSITION && nFrom != 0)
         nTo--;
     DebugLog(L"drag %d drop %d, from %d to %d\n", m_nDragIndex, m_nDropIndex, nFrom, nTo);
+    // The store first: it refuses a record without a name as the default editor, and the menu
+    // must then stay as the file is.
+    if (!m_pConfig->MoveItem(nFrom, nTo))
+        return E_FAIL;
     MoveMenuItem(m_nDragIndex, m_nDropIndex);
     // The pressed item keeps no highlight in its new place.
     int nUnhilite = m_nDragIndex == DEFAULT_POSITION ? DEFAULT_POSITION + 1 : m_nDropIndex;
     HiliteMenuItem(m_hMenuWnd, m_hMainMenu, (UINT)nUnhilite, MF_BYPOSITION | MF_UNHILITE);
     // The picture restored over the menu still shows the old order.
     RedrawMenuWindow();
-    return m_pConfig->MoveItem(nFrom, nTo) ? S_OK : E_FAIL;
+    return S_OK;
 }

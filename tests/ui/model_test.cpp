@@ -770,4 +770,40 @@ TEST(EditorListMenu, DefaultWithANameButNoPathKeepsItsSlot)
     delete pGroup;
 }
 
+// A record without a name dragged into the default slot: the store refuses it, and the menu
+// stays as the file is.
+TEST(EditorListMenu, RecordWithoutANameIsNotDroppedIntoTheDefaultSlot)
+{
+    ASSERT_NE(nullptr, zt::EnsureHost());
+    zt::IniScope ini;
+    std::wstring sEd = ini.Dir() + L"ed.exe";
+    zt::WriteTextFile(sEd, "x");
+    ASSERT_TRUE(zt::WriteIniText(ini.Ini(),
+                                 L"[General]\r\nCount=3\r\n[Program0]\r\nName=Def\r\nPath=" + sEd + L"\r\n"
+                                 L"[Program1]\r\nName=A\r\nPath=" + sEd + L"\r\n"
+                                 L"[Program2]\r\nPath=" + sEd + L"\r\nType=id,\r\n",
+                                 zt::IniEncoding::Utf16));
+    std::string sBefore = zt::ReadBytes(ini.Ini());
+    CFileGroup* pGroup = zt::MakeGroup(ini.Dir(), {L"a.txt"});
+    CMenuEx* pMenu = new CMenuEx(g_hHostWnd, 200, 150);
+    g_pMenu = pMenu;
+    pMenu->m_pGroup = pGroup;
+    pMenu->LoadMainMenu();
+    std::vector<std::wstring> before = zt::MenuPicture(*pMenu);
+    ASSERT_EQ(L"102:Program2~", before[4]);
+
+    IDataObject* pData = pMenu->CreateDragData(4);
+    ASSERT_NE(nullptr, pData);
+    pMenu->m_nDragIndex = 4;
+    pMenu->m_nDropIndex = 0;   // the line above the default editor
+    EXPECT_EQ(E_FAIL, pMenu->DropMenuItem(pData));
+    pData->Release();
+    EXPECT_EQ(before, zt::MenuPicture(*pMenu));
+    EXPECT_EQ(sBefore, zt::ReadBytes(ini.Ini()));
+
+    g_pMenu = nullptr;
+    delete pMenu;
+    delete pGroup;
+}
+
 } // namespace
