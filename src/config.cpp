@@ -216,6 +216,98 @@ static void ClearSection(int nIndex)
     WriteSectionKeys(nIndex, sNoKeys);
 }
 
+// ---- One record in one read ----
+
+// A record's section read at once and its keys taken from it as the profile functions take a
+// single key: the first key of the name in any letter case, blanks around key and value left
+// out, one pair of equal quotes (" or ') around the value taken off, cut to the buffer less one.
+// A read of the whole section costs about as much as a read of one key. Where the single-key
+// reads are not settled here, the key is read on its own, as before: the section did not fit,
+// it has a line without "=", a quoted value fills the buffer, or an integer is not plain digits.
+
+class CSectionKeys
+{
+public:
+    // The section name must outlive the object: keys may be read on their own later.
+    explicit CSectionKeys(const WCHAR* pszSection) : m_pszSection(pszSection)
+    {
+        DWORD n = GetPrivateProfileSectionW(pszSection, m_sKeys, _countof(m_sKeys), g_szIniPath);
+        m_bWhole = n < _countof(m_sKeys) - 2;   // the size less 2: the section was cut to the buffer
+        for (const WCHAR* p = m_sKeys; m_bWhole && *p != 0; p += wcslen(p) + 1)
+            m_bWhole = wcschr(p, L'=') != NULL;
+    }
+
+    // As ReadText: the number of units copied, 0 when the key is missing or empty.
+    int Text(const WCHAR* pszKey, WCHAR* pszBuf, size_t cchBuf) const
+    {
+        int nLen = 0;
+        const WCHAR* pszValue = NULL;
+        if (!m_bWhole || !Find(pszKey, &pszValue, &nLen) || (size_t)nLen > cchBuf - 1)
+            return ReadText(m_pszSection, pszKey, L"", pszBuf, cchBuf);
+        if (nLen >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[nLen - 1] == pszValue[0])
+        {
+            pszValue++;
+            nLen -= 2;
+        }
+        memcpy(pszBuf, pszValue, (size_t)nLen * sizeof(WCHAR));
+        pszBuf[nLen] = 0;
+        return nLen;
+    }
+
+    // As ReadInt.
+    int Int(const WCHAR* pszKey, int nDefault) const
+    {
+        int nLen = 0;
+        const WCHAR* pszValue = NULL;
+        if (!m_bWhole || !Find(pszKey, &pszValue, &nLen) || nLen < 1 || nLen > 9)
+            return ReadInt(m_pszSection, pszKey, nDefault);
+        int nValue = 0;
+        for (int i = 0; i < nLen; i++)
+        {
+            if (pszValue[i] < L'0' || pszValue[i] > L'9')
+                return ReadInt(m_pszSection, pszKey, nDefault);
+            nValue = nValue * 10 + (pszValue[i] - L'0');
+        }
+        return nValue;
+    }
+
+private:
+    static bool IsBlank(WCHAR c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
+
+    // The first line of the key: its value (blanks left out) and the value's length.
+    bool Find(const WCHAR* pszKey, const WCHAR** ppszValue, int* pnLen) const
+    {
+        size_t nKey = wcslen(pszKey);
+        for (const WCHAR* p = m_sKeys; *p != 0; p += wcslen(p) + 1)
+        {
+            const WCHAR* pszEquals = wcschr(p, L'=');
+            const WCHAR* pszEnd = pszEquals;
+            while (pszEnd > p && IsBlank(pszEnd[-1]))
+                pszEnd--;
+            const WCHAR* pszName = p;
+            while (pszName < pszEnd && IsBlank(*pszName))
+                pszName++;
+            if ((size_t)(pszEnd - pszName) != nKey ||
+                CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, pszName, (int)nKey, pszKey, (int)nKey) != CSTR_EQUAL)
+                continue;
+            const WCHAR* pszValue = pszEquals + 1;
+            while (IsBlank(*pszValue))
+                pszValue++;
+            const WCHAR* pszValueEnd = pszValue + wcslen(pszValue);
+            while (pszValueEnd > pszValue && IsBlank(pszValueEnd[-1]))
+                pszValueEnd--;
+            *ppszValue = pszValue;
+            *pnLen = (int)(pszValueEnd - pszValue);
+            return true;
+        }
+        return false;
+    }
+
+    const WCHAR* m_pszSection;
+    WCHAR m_sKeys[4096];
+    bool m_bWhole;
+};
+
 // The folder of the running executable followed by "Zorvel.ini". A folder so deep that the name
 // does not fit in PATH_CCH units falls back to its short (8.3) form; when even that does not
 // fit, the path stays empty rather than naming some other file, and every read gives defaults.
@@ -320,10 +412,11 @@ static int SectionsEnd()
 // by hand) would make every loop over the records run on for nothing, and writing would create
 // sections that were never there. A count that is not a number or negative counts every
 // section that exists, so that no record is lost. The bound is logged once per run.
-int CIniConfig::GetCount()
+// "Count" as written: 0 when missing or empty, -1 when not a number or negative, else its value
+// (past INT_MAX when it is that large). The text read goes to sCount.
+static long long ReadCountAsWritten(WCHAR* sCount, size_t cchCount)
 {
-    WCHAR sCount[32];
-    ReadText(SECTION_GENERAL, KEY_COUNT, L"", sCount, _countof(sCount));
+    ReadText(SECTION_GENERAL, KEY_COUNT, L"", sCount, cchCount);
     if (sCount[0] == 0)
         return 0;
     const WCHAR* p = sCount;
@@ -336,6 +429,13 @@ int CIniConfig::GetCount()
         while (*p >= L'0' && *p <= L'9' && nCount <= INT_MAX)
             nCount = nCount * 10 + (*p++ - L'0');
     }
+    return nCount;
+}
+
+int CIniConfig::GetCount()
+{
+    WCHAR sCount[32];
+    long long nCount = ReadCountAsWritten(sCount, _countof(sCount));
     if (nCount == 0)
         return 0;
     int nEnd = SectionsEnd();
@@ -356,16 +456,22 @@ int CIniConfig::GetItem(int nIndex, CEditorItem* pItem)
 {
     if (!ZASSERT(pItem != 0))
         return 0;
-    // Unsigned, so that every negative index fails.
-    if ((unsigned)nIndex > (unsigned)GetCount())
+    // The index is checked against "Count" as written. Bounding it by the sections that exist, as
+    // GetCount does, would change nothing here: a section that does not exist has no name, and the
+    // read below fails for it; so the list of sections is not read for every record.
+    WCHAR sCount[32];
+    long long nCount = ReadCountAsWritten(sCount, _countof(sCount));
+    if (nIndex < 0 || (nCount >= 0 && nIndex > nCount))
         return 0;
-    if (ReadField(nIndex, KEY_NAME, pItem->m_sName, _countof(pItem->m_sName)) == 0)
+    CSectionName section(nIndex);
+    CSectionKeys keys(section.Get());
+    if (keys.Text(KEY_NAME, pItem->m_sName, _countof(pItem->m_sName)) == 0)
         return 0;
-    if (ReadField(nIndex, KEY_PATH, pItem->m_sPath, _countof(pItem->m_sPath)) == 0)
+    if (keys.Text(KEY_PATH, pItem->m_sPath, _countof(pItem->m_sPath)) == 0)
         return 0;
-    ReadField(nIndex, KEY_PARAM, pItem->m_sParam, _countof(pItem->m_sParam));
-    pItem->m_nMode = ReadShortField(nIndex, KEY_MODE);
-    ReadField(nIndex, KEY_TYPE, pItem->m_sExtensions, _countof(pItem->m_sExtensions));
+    keys.Text(KEY_PARAM, pItem->m_sParam, _countof(pItem->m_sParam));
+    pItem->m_nMode = (SHORT)(keys.Int(KEY_MODE, 0) & 0xFFFF);
+    keys.Text(KEY_TYPE, pItem->m_sExtensions, _countof(pItem->m_sExtensions));
     pItem->m_bDefault = (nIndex == 0) ? 1 : 0;
     return 1;
 }
