@@ -46,11 +46,17 @@ protected:
         }
         return *m_pMenu;
     }
-    void Load(const std::vector<EditorDef>& editors, const std::vector<std::wstring>& files = {L"report.txt"})
+    // A file group of the test's folder, freed with the fixture.
+    CFileGroup* Group(const std::vector<std::wstring>& files)
     {
-        ASSERT_TRUE(m_ini.Write(editors));
         m_groups.push_back(MakeGroup(m_ini.Dir(), files));
-        Menu().m_pGroup = m_groups.back();
+        return m_groups.back();
+    }
+    void Load(const std::vector<EditorDef>& editors, const std::vector<std::wstring>& files = {L"report.txt"},
+              const std::vector<std::pair<std::wstring, std::wstring>>& options = {})
+    {
+        ASSERT_TRUE(m_ini.Write(editors, options));
+        Menu().m_pGroup = Group(files);
         ASSERT_EQ(1, Menu().LoadMainMenu());
     }
     std::vector<std::wstring> Pic() { return MenuPicture(Menu()); }

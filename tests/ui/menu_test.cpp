@@ -5,6 +5,7 @@
 #include "commander.h"
 #include "config.h"
 #include "menuex.h"
+#include "menufixture.h"
 #include "menusupport.h"
 #include "zorvel.h"
 #include <stdlib.h>
@@ -88,45 +89,7 @@ Picture WithFixed(Picture p)
     return p;
 }
 
-class MenuTest : public ::testing::Test
-{
-protected:
-    zt::IniScope m_ini;
-    CMenuEx* m_pMenu = nullptr;
-    std::vector<CFileGroup*> m_groups;
-
-    void SetUp() override { ASSERT_NE(nullptr, zt::EnsureHost()); }
-    void TearDown() override
-    {
-        if (g_pMenu == m_pMenu)
-            g_pMenu = nullptr;
-        delete m_pMenu;
-        for (CFileGroup* g : m_groups)
-            delete g;
-    }
-    CMenuEx& Menu()
-    {
-        if (m_pMenu == nullptr)
-        {
-            m_pMenu = new CMenuEx(g_hHostWnd, 200, 150);
-            g_pMenu = m_pMenu;
-        }
-        return *m_pMenu;
-    }
-    CFileGroup* Group(const std::vector<std::wstring>& files)
-    {
-        m_groups.push_back(zt::MakeGroup(m_ini.Dir(), files));
-        return m_groups.back();
-    }
-    void Load(const std::vector<zt::EditorDef>& editors, const std::vector<std::wstring>& files = {L"report.txt"},
-              const std::vector<std::pair<std::wstring, std::wstring>>& options = {})
-    {
-        ASSERT_TRUE(m_ini.Write(editors, options));
-        Menu().m_pGroup = Group(files);
-        ASSERT_EQ(1, Menu().LoadMainMenu());
-    }
-    Picture Pic() { return zt::MenuPicture(Menu()); }
-};
+class MenuTest : public zt::MenuFixture {};
 
 // ---- Layout ----
 
