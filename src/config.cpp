@@ -463,6 +463,13 @@ int CIniConfig::GetItem(int nIndex, CEditorItem* pItem)
     long long nCount = ReadCountAsWritten(sCount, _countof(sCount));
     if (nIndex < 0 || (nCount >= 0 && nIndex > nCount))
         return 0;
+    return ReadRecord(nIndex, pItem);
+}
+
+int CIniConfig::ReadRecord(int nIndex, CEditorItem* pItem)
+{
+    if (!ZASSERT(pItem != 0) || nIndex < 0)
+        return 0;
     CSectionName section(nIndex);
     CSectionKeys keys(section.Get());
     if (keys.Text(KEY_NAME, pItem->m_sName, _countof(pItem->m_sName)) == 0)

@@ -76,6 +76,9 @@ public:
     int InsertItem(int nIndex, const CEditorItem* pItem) override;
     int RemoveItem(int nIndex) override;
 
+    // GetItem without its check of the index against "Count", for a caller that took the index
+    // from GetCount just before: 1 when the record has a name and a path.
+    int ReadRecord(int nIndex, CEditorItem* pItem);
     int WriteSection(int nSection, const CEditorItem* pItem);
     int SetCount(int nCount);
     int MoveItem(int nFrom, int nTo);

@@ -93,11 +93,14 @@ int CMenuBase::LoadMainMenu()
     int nMissing = 0;
     nMissing += !AppendMenuItem(ID_TITLE, new CMenuItem(sTitle, NULL, bEnable, 1, 1));
     BeginIconSharing();
-    // With Count 0 the list is empty: a section Program0 left from before is not listed.
-    if (m_pConfig->GetCount() > 0)
+    // The count is read once: nothing writes the list while the menu is built, and each read of
+    // it costs two passes over the file. With Count 0 the list is empty: a section Program0 left
+    // from before is not listed.
+    int nCount = m_pConfig->GetCount();
+    if (nCount > 0)
         nMissing += AddEditorItem(0) < 0;
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
-    for (int nIndex = 1; nIndex < m_pConfig->GetCount(); nIndex++)
+    for (int nIndex = 1; nIndex < nCount; nIndex++)
         nMissing += AddEditorItem(nIndex) <= 0;
     EndIconSharing();
     ZPROFILE_SUMS(L"editors built:");
@@ -166,7 +169,7 @@ int CMenuBase::AddEditorItem(int nIndex)
     int bRead;
     {
         ZPROFILE_SPAN(PROFILE_INI);
-        bRead = m_pConfig->GetItem(nIndex, &item);
+        bRead = m_pConfig->ReadRecord(nIndex, &item);   // the index is below the count just read
     }
     if (!bRead)
     {

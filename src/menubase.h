@@ -64,7 +64,7 @@ public:
     int UpdateMainMenu();
     int GetMenuTitle(CFileGroup* pgroup, WCHAR* title, int* pbEnable);
     // 1 appended; 0 the default slot is empty (nothing appended); -1 the record's item could not
-    // be made, so the menu lacks it.
+    // be made, so the menu lacks it. nIndex is below the store's count.
     int AddEditorItem(int nIndex);
     int AppendMenuItem(UINT nId, CMenuItem* pMenuItem);
     bool IsSeparator(int nIndex);

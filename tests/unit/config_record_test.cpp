@@ -173,6 +173,28 @@ TEST_P(RecordCountTest, IndexIsCheckedAsAgainstGetCount)
     EXPECT_EQ(nExpected, config.GetItem(c.nIndex, &item)) << "GetCount " << nCount;
 }
 
+// The menu takes the count once and reads each record below it without the check: for every
+// such index that read agrees with GetItem.
+TEST_P(RecordCountTest, RecordsBelowTheCountReadAsGetItemReadsThem)
+{
+    std::wstring sIni = L"[General]\r\n" + GetParam().sGeneral + L"[Program0]\r\nPath=C:\\noname.exe\r\n";
+    for (int i = 1; i < 4; i++)
+        sIni += L"[Program" + std::to_wstring(i) + L"]\r\nName=Ed" + std::to_wstring(i) + L"\r\nPath=C:\\ed" +
+                std::to_wstring(i) + L".exe\r\nMode=" + std::to_wstring(i) + L"\r\n";
+    ASSERT_TRUE(zt::WriteTextFileW(g_szIniPath, sIni));
+    CIniConfig config;
+    int nCount = config.GetCount();
+    ASSERT_LE(nCount, 4);
+    for (int i = 0; i < nCount; i++)
+    {
+        CEditorItem viaGetItem, viaRecord;
+        ASSERT_EQ(config.GetItem(i, &viaGetItem), config.ReadRecord(i, &viaRecord)) << "index " << i;
+        EXPECT_EQ(std::wstring(viaGetItem.m_sName), viaRecord.m_sName) << "index " << i;
+        EXPECT_EQ(std::wstring(viaGetItem.m_sPath), viaRecord.m_sPath) << "index " << i;
+        EXPECT_EQ(viaGetItem.m_nMode, viaRecord.m_nMode) << "index " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Counts, RecordCountTest, ::testing::ValuesIn(kCountCases),
                          [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.pszName); });
 
