@@ -103,7 +103,6 @@ int CMenuBase::LoadMainMenu()
     for (int nIndex = 1; nIndex < nCount; nIndex++)
         nMissing += AddEditorItem(nIndex) <= 0;
     EndIconSharing();
-    ZPROFILE_SUMS(L"editors built:");
     nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(15), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     nMissing += !AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(16), NULL, 1, 0, 0));

@@ -168,6 +168,7 @@ void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
     CMenuItem* lpItem = (CMenuItem*)lpMIS->itemData;
     if (!ZASSERT(lpItem != 0) || !ZASSERT(lpMIS->itemID != 0))
         return;
+    ZPROFILE_SPAN(PROFILE_DRAW);
 
     CWindowDC dc(NULL);
     CGdiSelect font(dc, CreateMenuFont(lpItem->m_nMatch != 0 ? FW_BOLD : FW_NORMAL));
@@ -187,6 +188,7 @@ void OnDrawItem(DRAWITEMSTRUCT* lpDIS)
     if (lpDIS == NULL || lpDIS->CtlType != ODT_MENU || lpDIS->itemData == 0)
         return;
     CMenuItem* pItem = (CMenuItem*)lpDIS->itemData;
+    ZPROFILE_SPAN(PROFILE_DRAW);
     bool bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
     bool bDisabled = (lpDIS->itemState & ODS_GRAYED) != 0;
     DrawItemBackground(lpDIS->hDC, &lpDIS->rcItem, bSelected);

@@ -166,7 +166,7 @@ void ProfileLogSums(const WCHAR* pszWhere)
 {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
-    const WCHAR* aNames[PROFILE_SUMS] = {L"ini", L"search", L"icon", L"log"};
+    const WCHAR* aNames[PROFILE_SUMS] = {L"ini", L"search", L"icon", L"log", L"draw"};
     for (int i = 0; i < PROFILE_SUMS; i++)
         DebugLog(L"%s sum %s %lld us\n", pszWhere, aNames[i], g_aProfileSum[i] * 1000000 / f.QuadPart);
 }

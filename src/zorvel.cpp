@@ -209,6 +209,7 @@ LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         if (g_hMutex != NULL)
         {
             DebugLog(L"Close mutex\n");
+            ZPROFILE_SUMS(L"menu shown:");
             CloseHandle(g_hMutex);
             g_hMutex = NULL;
         }
