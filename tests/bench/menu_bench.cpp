@@ -215,6 +215,12 @@ int main(int argc, char** argv)
             for (int k = 0; k < 200 && GetForegroundWindow() != hTc; k++)
                 Sleep(5);
         }
+        // A user presses F4 in a file manager that is idle: the stand-in has finished repainting
+        // after the switch, and the previous contestant's exit has settled, before any start.
+        DWORD_PTR nIgnored;
+        SendMessageTimeoutW(hTc, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &nIgnored);
+        RedrawWindow(hTc, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(50);
         return MeasureOnce(c.sCmd, c.sDir, bPollMemory);
     };
     // A profiling build of Zorvel stamps its log texts: its phases are read after each round.
