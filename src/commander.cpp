@@ -318,20 +318,30 @@ int CCommander::ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile)
         MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(80));
         return 0;
     }
-    if (pszFile == NULL && pszCommandFile != NULL && !CanReadCurrentLine(hList))
-    {
-        // The focus is not on a file list (the file manager's frame or another of its controls
-        // has it), or the list went away: nothing tells which lines are meant, but the command
-        // line names the file that F4 was pressed on. Nothing is sent to that window.
-        DebugLog(L"The current line cannot be read: only [%s] of the command line is taken\n", pszCommandFile);
-        GetCursorPos(&m_ptMenu);
-        WCHAR sFile[PATH_CCH];
-        SafeCopy(sFile, _countof(sFile), pszCommandFile);
-        AddFile(sFile);
-        return 1;
-    }
     int nSelCount = 0;
-    int nCurrent = SelectCurrentLine(hList, &nSelCount);
+    int nCurrent = GetCurrentLine(hList, &nSelCount);
+    WCHAR* pszCurrent = NULL;
+    if (pszFile == NULL && pszCommandFile != NULL)
+    {
+        // Read once here, for this check and for the list's lines: every message to the file
+        // manager waits for its thread.
+        pszCurrent = nCurrent >= 0 ? ReadListLine(hList, nCurrent) : NULL;
+        if (pszCurrent == NULL || pszCurrent[0] == 0)
+        {
+            // The focus is not on a file list (the file manager's frame or another of its
+            // controls has it), or the list went away: nothing tells which lines are meant, but
+            // the command line names the file that F4 was pressed on. Nothing more is sent to
+            // that window.
+            delete[] pszCurrent;
+            DebugLog(L"The current line cannot be read: only [%s] of the command line is taken\n", pszCommandFile);
+            GetCursorPos(&m_ptMenu);
+            WCHAR sFile[PATH_CCH];
+            SafeCopy(sFile, _countof(sFile), pszCommandFile);
+            AddFile(sFile);
+            return 1;
+        }
+    }
+    SelectCurrentLine(hList, nSelCount, nCurrent);
     PlaceMenu(hList, nCurrent);
 
     if (pszFile != NULL)
@@ -342,41 +352,27 @@ int CCommander::ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile)
         AddFile(sFile);
         return 1;
     }
-    return AddListLines(hList, nSelCount, nCurrent);
+    return AddListLines(hList, nSelCount, nCurrent, pszCurrent);
 }
 
-// The line with the focus rectangle, or the caret line when nothing is selected, has text.
-bool CCommander::CanReadCurrentLine(HWND hList)
-{
-    LRESULT nSelCount = SendMessageW(hList, LB_GETSELCOUNT, 0, 0);
-    UINT uMsg = (nSelCount > 0 && nSelCount != LB_ERR) ? LB_GETCURSEL : LB_GETCARETINDEX;
-    LRESULT nCurrent = SendMessageW(hList, uMsg, 0, 0);
-    if (nCurrent == LB_ERR || nCurrent < 0)
-        return false;
-    WCHAR* pszLine = ReadListLine(hList, (int)nCurrent);
-    bool bText = pszLine != NULL && pszLine[0] != 0;
-    delete[] pszLine;
-    return bText;
-}
-
-int CCommander::SelectCurrentLine(HWND hList, int* pnSelCount)
+// The line with the focus rectangle, or the caret line when nothing is selected.
+int CCommander::GetCurrentLine(HWND hList, int* pnSelCount)
 {
     int nSelCount = (int)SendMessageW(hList, LB_GETSELCOUNT, 0, 0);
     if (nSelCount < 0)
         nSelCount = 0;   // a single-selection list answers LB_ERR
     *pnSelCount = nSelCount;
-    if (nSelCount != 0)
-        return (int)SendMessageW(hList, LB_GETCURSEL, 0, 0);
+    return (int)SendMessageW(hList, nSelCount != 0 ? LB_GETCURSEL : LB_GETCARETINDEX, 0, 0);
+}
 
-    int nCurrent = (int)SendMessageW(hList, LB_GETCARETINDEX, 0, 0);
+void CCommander::SelectCurrentLine(HWND hList, int nSelCount, int nCurrent)
+{
     // Index -1 would select every line (and deselecting it later, every line again).
-    if (nCurrent >= 0)
-    {
-        SendMessageW(hList, LB_SETSEL, TRUE, (LPARAM)nCurrent);
-        m_hListBox = hList;
-        m_nAutoSelected = nCurrent;
-    }
-    return nCurrent;
+    if (nSelCount != 0 || nCurrent < 0)
+        return;
+    SendMessageW(hList, LB_SETSEL, TRUE, (LPARAM)nCurrent);
+    m_hListBox = hList;
+    m_nAutoSelected = nCurrent;
 }
 
 void CCommander::PlaceMenu(HWND hList, int nCurrent)
@@ -395,9 +391,10 @@ void CCommander::PlaceMenu(HWND hList, int nCurrent)
     m_ptMenu.y = rcItem.bottom + rcList.top;
 }
 
-int CCommander::AddListLines(HWND hList, int nSelCount, int nCurrent)
+int CCommander::AddListLines(HWND hList, int nSelCount, int nCurrent, WCHAR* pszCurrent)
 {
-    WCHAR* pszCurrent = ReadListLine(hList, nCurrent);
+    if (pszCurrent == NULL)
+        pszCurrent = ReadListLine(hList, nCurrent);
     DebugLog(L"current sel=%d\n", nCurrent);
     if (pszCurrent != NULL)
         AdjustDir(pszCurrent);

@@ -20,13 +20,14 @@ public:
     // pszFile: take exactly this file; null: the selected lines of the list. pszCommandFile: the
     // file of the command line, taken alone when the list's current line cannot be read.
     int ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile = NULL);
-    // Parts of ReadSelection: whether the current line can be read, the current line (selected
-    // when nothing is), the menu point, and the list's lines as files (0 when the user declined
-    // the too-many-files question).
-    static bool CanReadCurrentLine(HWND hList);
-    int SelectCurrentLine(HWND hList, int* pnSelCount);
+    // Parts of ReadSelection: the current line and the number of selected lines, the selecting of
+    // the current line when none is selected, the menu point, and the list's lines as files (0
+    // when the user declined the too-many-files question). AddListLines takes the current line's
+    // text when it was read already (it frees it), else null.
+    static int GetCurrentLine(HWND hList, int* pnSelCount);
+    void SelectCurrentLine(HWND hList, int nSelCount, int nCurrent);
     void PlaceMenu(HWND hList, int nCurrent);
-    int AddListLines(HWND hList, int nSelCount, int nCurrent);
+    int AddListLines(HWND hList, int nSelCount, int nCurrent, WCHAR* pszCurrent);
     int AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle);
     static WCHAR* FetchFileName(WCHAR* pszText, LONG_PTR nStyle);
     void AddFile(WCHAR* pszFile);
