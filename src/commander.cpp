@@ -159,13 +159,16 @@ static void StartEditor(WCHAR* pszCommand, HANDLE* phLast)
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof(pi));
-    if (CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+    BOOL bStarted = CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    DWORD nError = bStarted ? 0 : GetLastError();
+    ZPROFILE_SUMS(L"editor started:");
+    if (bStarted)
     {
         CloseHandle(pi.hThread);
         KeepLastProcess(phLast, pi.hProcess);
     }
     else
-        DebugLog(L"CreateProcess error %d\n", (int)GetLastError());
+        DebugLog(L"CreateProcess error %d\n", (int)nError);
 }
 
 HANDLE CFileGroup::Execute()

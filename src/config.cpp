@@ -76,11 +76,13 @@ bool CConfig::SetAcrossDefaultSlot(int nIndex, const CEditorItem* pItem, int* pn
 static int ReadText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszDefault,
                     WCHAR* pszBuf, size_t cchBuf)
 {
+    ZPROFILE_SPAN(PROFILE_INI);
     return (int)GetPrivateProfileStringW(pszSection, pszKey, pszDefault, pszBuf, (DWORD)cchBuf, g_szIniPath);
 }
 
 static int ReadInt(const WCHAR* pszSection, const WCHAR* pszKey, int nDefault)
 {
+    ZPROFILE_SPAN(PROFILE_INI);
     return (int)GetPrivateProfileIntW(pszSection, pszKey, nDefault, g_szIniPath);
 }
 
@@ -161,6 +163,7 @@ public:
         for (DWORD cch = _countof(m_sInline);; cch *= 2)
         {
             pszBuf[0] = pszBuf[1] = 0;
+            ZPROFILE_SPAN(PROFILE_INI);
             DWORD n = pszSection != NULL ? GetPrivateProfileSectionW(pszSection, pszBuf, cch, g_szIniPath)
                                          : GetPrivateProfileSectionNamesW(pszBuf, cch, g_szIniPath);
             if (n < cch - 2)
@@ -231,6 +234,7 @@ public:
     // The section name must outlive the object: keys may be read on their own later.
     explicit CSectionKeys(const WCHAR* pszSection) : m_pszSection(pszSection)
     {
+        ZPROFILE_SPAN(PROFILE_INI);
         DWORD n = GetPrivateProfileSectionW(pszSection, m_sKeys, _countof(m_sKeys), g_szIniPath);
         m_bWhole = n < _countof(m_sKeys) - 2;   // the size less 2: the section was cut to the buffer
         for (const WCHAR* p = m_sKeys; m_bWhole && *p != 0; p += wcslen(p) + 1)

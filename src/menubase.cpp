@@ -165,12 +165,7 @@ int CMenuBase::UpdateMainMenu()
 int CMenuBase::AddEditorItem(int nIndex)
 {
     CEditorItem item;
-    int bRead;
-    {
-        ZPROFILE_SPAN(PROFILE_INI);
-        bRead = m_pConfig->ReadRecord(nIndex, &item);   // the index is below the count just read
-    }
-    if (!bRead)
+    if (!m_pConfig->ReadRecord(nIndex, &item))   // the index is below the count just read
     {
         // An empty default slot (no name) has no item. Any other record that cannot be read (no
         // name or no path, from an INI file edited by hand) keeps its place as an item that cannot

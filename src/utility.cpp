@@ -164,6 +164,11 @@ LONGLONG g_aProfileSum[PROFILE_SUMS];
 
 void ProfileLogSums(const WCHAR* pszWhere)
 {
+    // Once per run: the first of the places that call this is the run's end as measured.
+    static bool s_bLogged = false;
+    if (s_bLogged)
+        return;
+    s_bLogged = true;
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     const WCHAR* aNames[PROFILE_SUMS] = {L"ini", L"search", L"icon", L"log", L"draw"};

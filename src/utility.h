@@ -62,7 +62,8 @@ int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize);
 int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath);
 
 // Phase marks of profiling builds (ZORVEL_PROFILE): a mark logs its text; a span adds the time of
-// its scope to one of the sums that ZPROFILE_SUMS logs. Nothing at all in ordinary builds.
+// its scope to one of the sums that ZPROFILE_SUMS logs (once per run, at its first call). Nothing
+// at all in ordinary builds.
 #ifdef ZORVEL_PROFILE
 enum { PROFILE_INI, PROFILE_SEARCH, PROFILE_ICON, PROFILE_LOG, PROFILE_DRAW, PROFILE_SUMS };
 extern LONGLONG g_aProfileSum[PROFILE_SUMS];
