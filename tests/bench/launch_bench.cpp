@@ -53,6 +53,9 @@ Run Launch(const std::wstring& sExe, const std::wstring& sArgs, const std::wstri
 {
     Run r;
     DeleteFileW(sStubLog.c_str());
+    // The previous run's editor has written its last record but may still be ending: let that
+    // settle first, the same for every program, as a user's F4 comes to a machine at rest.
+    Sleep(50);
     std::wstring cmd = L"\"" + sExe + L"\" " + sArgs;
     std::vector<WCHAR> buf(cmd.begin(), cmd.end());
     buf.push_back(0);
