@@ -183,9 +183,23 @@ bool Process::Start(const std::wstring& sExe, const std::wstring& sArgs, const s
 
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
-    BOOL ok = CreateProcessW(sExe.c_str(), buf.data(), NULL, NULL, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                             envBlock.empty() ? NULL : envBlock.data(),
-                             sCurDir.empty() ? NULL : sCurDir.c_str(), &si, &m_pi);
+    // Under load, Wine now and then loses a new process in its own start-up, before any of the
+    // program runs: CreateProcess then fails with ERROR_INTERNAL_ERROR. That is the test machine's
+    // fault, not the program's, so such a start is tried again; every other failure counts.
+    BOOL ok = FALSE;
+    for (int nTry = 1; nTry <= 3 && !ok; nTry++)
+    {
+        ok = CreateProcessW(sExe.c_str(), buf.data(), NULL, NULL, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                            envBlock.empty() ? NULL : envBlock.data(), sCurDir.empty() ? NULL : sCurDir.c_str(),
+                            &si, &m_pi);
+        DWORD nError = ok ? 0 : GetLastError();
+        if (ok)
+            break;
+        fwprintf(stderr, L"start %d of %ls failed: error %lu\n", nTry, sExe.c_str(), nError);
+        if (nError != ERROR_INTERNAL_ERROR)
+            break;
+        Sleep(100);
+    }
     if (!ok)
     {
         m_pi = {};
