@@ -4,6 +4,16 @@
 # prefix and the Xvfb it started when the command ends.
 # Usage: wine-session.sh BUILD_DIR COMMAND [ARGS...]
 set -euo pipefail
+
+# With address-space randomisation this Wine now and then loses a new process in its own start-up
+# (CreateProcess fails with error 1359): here about once in 3,000 starts with two programs
+# starting at a time, and not once in 18,000 starts without it. The session's processes, the
+# Wine server included, inherit the setting; where the system does not allow it, the session
+# runs as it is.
+if [ -z "${ZORVEL_SESSION_NORANDOM:-}" ] && setarch "$(uname -m)" -R true >/dev/null 2>&1; then
+    export ZORVEL_SESSION_NORANDOM=1
+    exec setarch "$(uname -m)" -R bash "$0" "$@"
+fi
 build=$(cd "$1" && pwd)
 shift
 
