@@ -2,6 +2,7 @@
 // the profile functions gives: the same result and the same fields, on a table of values that the
 // profile functions treat in particular ways.
 #include <gtest/gtest.h>
+#include "menusupport.h"
 #include "testsupport.h"
 #include "config.h"
 #include <string>
@@ -67,14 +68,7 @@ const RecordCase kCases[] = {
 class RecordReadTest : public ::testing::TestWithParam<RecordCase>
 {
 protected:
-    zt::TempDir m_dir{L"record"};
-    WCHAR m_sOld[PATH_CCH];
-    void SetUp() override
-    {
-        SafeCopy(m_sOld, PATH_CCH, g_szIniPath);
-        SafeCopy(g_szIniPath, PATH_CCH, m_dir.File(L"Zorvel.ini").c_str());
-    }
-    void TearDown() override { SafeCopy(g_szIniPath, PATH_CCH, m_sOld); }
+    zt::IniScope m_ini;   // g_szIniPath names a file of the test's own
 };
 
 // The record as read key by key with the profile functions, in the order and with the buffer
@@ -147,14 +141,7 @@ const CountCase kCountCases[] = {
 class RecordCountTest : public ::testing::TestWithParam<CountCase>
 {
 protected:
-    zt::TempDir m_dir{L"recordcount"};
-    WCHAR m_sOld[PATH_CCH];
-    void SetUp() override
-    {
-        SafeCopy(m_sOld, PATH_CCH, g_szIniPath);
-        SafeCopy(g_szIniPath, PATH_CCH, m_dir.File(L"Zorvel.ini").c_str());
-    }
-    void TearDown() override { SafeCopy(g_szIniPath, PATH_CCH, m_sOld); }
+    zt::IniScope m_ini;   // g_szIniPath names a file of the test's own
 };
 
 TEST_P(RecordCountTest, IndexIsCheckedAsAgainstGetCount)

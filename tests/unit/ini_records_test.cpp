@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "config.h"
 #include "inifile.h"
+#include "menusupport.h"
 #include "standin.h"
 #include "testsupport.h"
 #include <functional>
@@ -25,18 +26,10 @@ CEditorItem Rec(const std::wstring& sName, SHORT bDefault = 0)
 class IniRecordsTest : public ::testing::Test
 {
 protected:
-    zt::TempDir m_dir{L"rec"};
-    WCHAR m_sOld[PATH_CCH];
+    zt::IniScope m_ini;   // g_szIniPath names a file of the test's own
 
-    void SetUp() override
-    {
-        SafeCopy(m_sOld, PATH_CCH, g_szIniPath);
-        SafeCopy(g_szIniPath, PATH_CCH, Ini().c_str());
-    }
-    void TearDown() override { SafeCopy(g_szIniPath, PATH_CCH, m_sOld); }
-
-    std::wstring Ini() const { return m_dir.File(L"Zorvel.ini"); }
-    std::wstring Bak() const { return m_dir.File(L"Zorvel.ini.bak"); }
+    const std::wstring& Ini() const { return m_ini.Ini(); }
+    std::wstring Bak() const { return m_ini.Ini() + L".bak"; }
     zt::IniKeys Keys(int n) const { return zt::SectionKeys(zt::ParseIniFile(Ini()), L"Program" + std::to_wstring(n)); }
     std::wstring Raw(const std::wstring& sSection, const std::wstring& sKey) const
     {
