@@ -21,21 +21,28 @@ inline EditorDef Editor(const std::wstring& sName, const std::wstring& sType = L
     return e;
 }
 
-class MenuFixture : public ::testing::Test
+// The parts of an in-process menu test: the INI file, the menu object (made at first use) and
+// the file groups, all freed by Release or at the end.
+class MenuHarness
 {
-protected:
+public:
     IniScope m_ini;
     CMenuEx* m_pMenu = nullptr;
     std::vector<CFileGroup*> m_groups;
 
-    void SetUp() override { ASSERT_NE(nullptr, EnsureHost()); }
-    void TearDown() override
+    MenuHarness() = default;
+    MenuHarness(const MenuHarness&) = delete;
+    MenuHarness& operator=(const MenuHarness&) = delete;
+    ~MenuHarness() { Release(); }
+    void Release()
     {
         if (g_pMenu == m_pMenu)
             g_pMenu = nullptr;
         delete m_pMenu;   // as the entry ends the menu object
+        m_pMenu = nullptr;
         for (CFileGroup* g : m_groups)
             delete g;
+        m_groups.clear();
     }
     CMenuEx& Menu()
     {
@@ -46,12 +53,19 @@ protected:
         }
         return *m_pMenu;
     }
-    // A file group of the test's folder, freed with the fixture.
+    // A file group of the test's folder, freed with the harness.
     CFileGroup* Group(const std::vector<std::wstring>& files)
     {
         m_groups.push_back(MakeGroup(m_ini.Dir(), files));
         return m_groups.back();
     }
+};
+
+class MenuFixture : public ::testing::Test, public MenuHarness
+{
+protected:
+    void SetUp() override { ASSERT_NE(nullptr, EnsureHost()); }
+    void TearDown() override { Release(); }
     void Load(const std::vector<EditorDef>& editors, const std::vector<std::wstring>& files = {L"report.txt"},
               const std::vector<std::pair<std::wstring, std::wstring>>& options = {})
     {

@@ -51,6 +51,15 @@ HWND EnsureHost()
     return g_hHostWnd;
 }
 
+void SetCtrlHeld(bool bDown)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = bDown ? 0x80 : 0;
+    keys[VK_LCONTROL] = bDown ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
 CFileGroup* MakeGroup(const std::wstring& sDir, const std::vector<std::wstring>& files)
 {
     static std::vector<std::wstring> s_dirs;   // the group keeps a pointer to its directory

@@ -38,6 +38,9 @@ private:
 
 // The host window of this process (created once, kept for the test program's life).
 HWND EnsureHost();
+// Ctrl (and left Ctrl) held or not in this thread's keyboard state, which the menu reads when an
+// item is chosen.
+void SetCtrlHeld(bool bDown);
 
 // A group of files that exist in the folder; the first name decides the extension.
 CFileGroup* MakeGroup(const std::wstring& sDir, const std::vector<std::wstring>& files);

@@ -550,15 +550,6 @@ INSTANTIATE_TEST_SUITE_P(
                        {L"T:report.txt", L"100:B*", L"-", L"101:A", L"102:C"}, {L"B", L"A", L"C"}}),
     [](const ::testing::TestParamInfo<SetDefaultCase>& info) { return std::string(info.param.pszName); });
 
-static void SetCtrl(bool bDown)
-{
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = bDown ? 0x80 : 0;
-    keys[VK_LCONTROL] = bDown ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
 struct ChoiceCase
 {
     const char* pszName;
@@ -573,9 +564,9 @@ TEST_P(MenuChoiceTest, EditorChoiceFillsTheGroupAndCtrlAssociates)
 {
     Load({Ed(L"D"), Ed(L"A", L"htm,", false, 1)});
     CFileGroup* pGroup = Menu().m_pGroup;
-    SetCtrl(GetParam().bCtrl);
+    zt::SetCtrlHeld(GetParam().bCtrl);
     Menu().OnMainCommand(101);
-    SetCtrl(false);
+    zt::SetCtrlHeld(false);
     EXPECT_EQ(0, lstrcmpiW(zt::ExistingProgram().c_str(), pGroup->m_sEditor));
     EXPECT_EQ(1, pGroup->m_nMode);
     EXPECT_EQ(0, pGroup->m_nShellOpen);

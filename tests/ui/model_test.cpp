@@ -10,7 +10,7 @@
 #include "config.h"
 #include "inifile.h"
 #include "menuex.h"
-#include "menusupport.h"
+#include "menufixture.h"
 #include "zorvel.h"
 #include <algorithm>
 #include <random>
@@ -282,12 +282,9 @@ std::vector<std::wstring> Sorted(const Keys& keys)
 
 // ---- The run ----
 
-class ModelRun
+class ModelRun : public zt::MenuHarness
 {
 public:
-    zt::IniScope m_ini;
-    CMenuEx* m_pMenu = nullptr;
-    std::vector<CFileGroup*> m_groups;
     std::vector<std::wstring> m_exts;
     std::mt19937 m_rng;
     Model m_model;
@@ -300,17 +297,7 @@ public:
         m_sEditor = m_ini.Dir() + L"ed.exe";
         zt::WriteTextFile(m_sEditor, "not a real program");
         for (const WCHAR* f : {L"a.txt", L"b.log", L"c.doc", L"d.sublime-project", L"e.\x0440\x0443\x0441"})
-            m_groups.push_back(zt::MakeGroup(m_ini.Dir(), {f}));
-        for (CFileGroup* g : m_groups)
-            m_exts.push_back(g->m_sExtension);
-    }
-    ~ModelRun()
-    {
-        if (g_pMenu == m_pMenu)
-            g_pMenu = nullptr;
-        delete m_pMenu;
-        for (CFileGroup* g : m_groups)
-            delete g;
+            m_exts.push_back(Group({f})->m_sExtension);
     }
 
     int Rand(int n) { return (int)(m_rng() % (unsigned)n); }
@@ -398,15 +385,6 @@ public:
 
     // ---- The menu as the model says it must look ----
 
-    CMenuEx& Menu()
-    {
-        if (m_pMenu == nullptr)
-        {
-            m_pMenu = new CMenuEx(g_hHostWnd, 200, 150);
-            g_pMenu = m_pMenu;
-        }
-        return *m_pMenu;
-    }
     const std::wstring& Ext() { return m_exts[m_nGroup]; }
     int m_nGroup = 0;
 
@@ -571,9 +549,9 @@ public:
                     return "menu: nothing (a greyed item)";
                 op << "menu: Ctrl+click ." << Narrow(Ext()) << ", position " << p;
                 m_model.Associate(j, Ext());
-                SetCtrl(true);
+                zt::SetCtrlHeld(true);
                 Menu().OnMainCommand((int)GetMenuItemID(Menu().m_hMainMenu, p));
-                SetCtrl(false);
+                zt::SetCtrlHeld(false);
             }
             return op.str();
         }
@@ -653,15 +631,6 @@ public:
         }
         Rebuild();
         return op.str();
-    }
-
-    static void SetCtrl(bool bDown)
-    {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[VK_CONTROL] = bDown ? 0x80 : 0;
-        keys[VK_LCONTROL] = bDown ? 0x80 : 0;
-        SetKeyboardState(keys);
     }
 
     std::string History() const
@@ -759,9 +728,9 @@ TEST(EditorListMenu, DefaultWithANameButNoPathKeepsItsSlot)
     EXPECT_EQ((std::vector<std::wstring>{L"B", L"Def", L"A"}), ini.Names());
 
     // Ctrl+click on A adds the extension to A, not to the editor above it.
-    ModelRun::SetCtrl(true);
+    zt::SetCtrlHeld(true);
     pMenu->OnMainCommand((int)GetMenuItemID(pMenu->m_hMainMenu, 4));
-    ModelRun::SetCtrl(false);
+    zt::SetCtrlHeld(false);
     EXPECT_EQ(L"doc,txt,", ini.Read(L"Program2", L"Type"));
     EXPECT_EQ(L"", ini.Read(L"Program1", L"Type"));
 
