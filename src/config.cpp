@@ -412,10 +412,6 @@ static int SectionsEnd()
     return nEnd;
 }
 
-// "Count" as written, bounded by the sections that exist: a count past them (2000000000 typed
-// by hand) would make every loop over the records run on for nothing, and writing would create
-// sections that were never there. A count that is not a number or negative counts every
-// section that exists, so that no record is lost. The bound is logged once per run.
 // "Count" as written: 0 when missing or empty, -1 when not a number or negative, else its value
 // (past INT_MAX when it is that large). The text read goes to sCount.
 static long long ReadCountAsWritten(WCHAR* sCount, size_t cchCount)
@@ -436,6 +432,10 @@ static long long ReadCountAsWritten(WCHAR* sCount, size_t cchCount)
     return nCount;
 }
 
+// "Count" as written, bounded by the sections that exist: a count past them (2000000000 typed
+// by hand) would make every loop over the records run on for nothing, and writing would create
+// sections that were never there. A count that is not a number or negative counts every
+// section that exists, so that no record is lost. The bound is logged once per run.
 int CIniConfig::GetCount()
 {
     WCHAR sCount[32];
