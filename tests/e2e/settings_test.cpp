@@ -221,11 +221,8 @@ protected:
     {
         Sleep(GetDoubleClickTime() + 50);
         zt::MoveMouse(from.x, from.y);
-        INPUT in = {};
-        in.type = INPUT_MOUSE;
-        in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        SendInput(1, &in, sizeof(in));
-        Sleep(50);
+        zt::MouseButton(MOUSEEVENTF_LEFTDOWN);
+        Sleep(20);
         for (int dy = 3; dy <= 12 && !Capturing(); dy += 3)
         {
             zt::MoveMouse(from.x, from.y + dy);
@@ -240,8 +237,7 @@ protected:
                 EXPECT_TRUE(zt::WaitUntil(3000, [&] { return step(i); })) << "move " << i;
             }
         }
-        in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput(1, &in, sizeof(in));
+        zt::MouseButton(MOUSEEVENTF_LEFTUP);
         zt::WaitUntil(3000, [&] { return !Capturing(); });
     }
 };
@@ -365,15 +361,11 @@ TEST_F(SettingsTest, ResizingBelowTheMinimumIsRefused)
     // Drag the bottom-right corner far up and left with the real mouse.
     POINT corner = {rc.right - 2, rc.bottom - 2};
     zt::MoveMouse(corner.x, corner.y);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &in, sizeof(in));
-    Sleep(50);
+    zt::MouseButton(MOUSEEVENTF_LEFTDOWN);
+    Sleep(20);
     for (int i = 1; i <= 10; i++)
         zt::MoveMouse(corner.x - 50 * i, corner.y - 30 * i);
-    in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &in, sizeof(in));
+    zt::MouseButton(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(zt::WaitUntil(5000, [&] {
         RECT r;
         GetWindowRect(m_hDlg, &r);

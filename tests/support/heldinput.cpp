@@ -4,17 +4,8 @@
 
 namespace zt {
 
-static void SendButton(DWORD nFlags)
-{
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = nFlags;
-    SendInput(1, &in, sizeof(INPUT));
-    Sleep(30);
-}
-
-void LeftButtonDown() { SendButton(MOUSEEVENTF_LEFTDOWN); }
-void LeftButtonUp() { SendButton(MOUSEEVENTF_LEFTUP); }
+void LeftButtonDown() { MouseButton(MOUSEEVENTF_LEFTDOWN); }
+void LeftButtonUp() { MouseButton(MOUSEEVENTF_LEFTUP); }
 
 bool RunXdotool(const std::wstring& sArgs)
 {

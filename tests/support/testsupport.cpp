@@ -323,30 +323,39 @@ void PressKey(WORD vk)
     KeyUp(vk);
 }
 
-void MoveMouse(int x, int y)
+static POINT s_ptMouse = {0, 0};
+
+// One mouse event at a screen point, in the normalised coordinates that the platform maps to
+// dx * width / 65536 pixels.
+static void SendMouseAt(DWORD nFlags, POINT pt)
 {
     INPUT in = {};
     in.type = INPUT_MOUSE;
-    // Normalised coordinates: the platform maps dx to dx * width / 65536 pixels.
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dx = (x * 65536 + w - 1) / w;
-    in.mi.dy = (y * 65536 + h - 1) / h;
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in.mi.dx = (pt.x * 65536 + w - 1) / w;
+    in.mi.dy = (pt.y * 65536 + h - 1) / h;
+    in.mi.dwFlags = nFlags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in, sizeof(INPUT));
+}
+
+void MoveMouse(int x, int y)
+{
+    s_ptMouse = {x, y};
+    SendMouseAt(0, s_ptMouse);
     Sleep(20);
+}
+
+void MouseButton(DWORD nFlags)
+{
+    SendMouseAt(nFlags, s_ptMouse);
+    Sleep(30);
 }
 
 void Click(int x, int y, bool bRight)
 {
     MoveMouse(x, y);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(1, &in[0], sizeof(INPUT));
-    Sleep(30);
-    SendInput(1, &in[1], sizeof(INPUT));
-    Sleep(30);
+    MouseButton(bRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+    MouseButton(bRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
 }
 
 // ---- Allocation failure ----

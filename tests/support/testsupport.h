@@ -97,6 +97,11 @@ void KeyDown(WORD vk);
 void KeyUp(WORD vk);
 void PressKey(WORD vk);
 void MoveMouse(int x, int y);
+// A button pressed or released (MOUSEEVENTF_LEFTDOWN and the like) where MoveMouse last put the
+// pointer. The event carries that position itself: under Wine, a window that has just appeared
+// under the old pointer position reports that position late and moves the pointer back, and a
+// bare button event would then land on whatever lies there.
+void MouseButton(DWORD nFlags);
 void Click(int x, int y, bool bRight = false);
 
 } // namespace zt
