@@ -324,6 +324,7 @@ void PressKey(WORD vk)
 }
 
 static POINT s_ptMouse = {0, 0};
+static bool s_bMouseMoved = false;
 
 // One mouse event at a screen point, in the normalised coordinates that the platform maps to
 // dx * width / 65536 pixels.
@@ -341,12 +342,16 @@ static void SendMouseAt(DWORD nFlags, POINT pt)
 void MoveMouse(int x, int y)
 {
     s_ptMouse = {x, y};
+    s_bMouseMoved = true;
     SendMouseAt(0, s_ptMouse);
     Sleep(20);
 }
 
 void MouseButton(DWORD nFlags)
 {
+    // Before the first MoveMouse of the process the pointer is wherever it was left.
+    if (!s_bMouseMoved)
+        GetCursorPos(&s_ptMouse);
     SendMouseAt(nFlags, s_ptMouse);
     Sleep(30);
 }
