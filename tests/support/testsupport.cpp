@@ -187,14 +187,14 @@ bool Process::Start(const std::wstring& sExe, const std::wstring& sArgs, const s
     // program runs: CreateProcess then fails with ERROR_INTERNAL_ERROR. That is the test machine's
     // fault, not the program's, so such a start is tried again; every other failure counts.
     BOOL ok = FALSE;
-    for (int nTry = 1; nTry <= 3 && !ok; nTry++)
+    for (int nTry = 1; nTry <= 3; nTry++)
     {
         ok = CreateProcessW(sExe.c_str(), buf.data(), NULL, NULL, FALSE, CREATE_UNICODE_ENVIRONMENT,
                             envBlock.empty() ? NULL : envBlock.data(), sCurDir.empty() ? NULL : sCurDir.c_str(),
                             &si, &m_pi);
-        DWORD nError = ok ? 0 : GetLastError();
         if (ok)
             break;
+        DWORD nError = GetLastError();
         fwprintf(stderr, L"start %d of %ls failed: error %lu\n", nTry, sExe.c_str(), nError);
         if (nError != ERROR_INTERNAL_ERROR)
             break;
