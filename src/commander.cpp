@@ -3,6 +3,7 @@
 #include "commander.h"
 #include "config.h"
 #include "globals.h"
+#include "hostwnd.h"
 #include "language.h"
 #include "menuex.h"
 #include <wchar.h>

@@ -1,8 +1,9 @@
-// Process entry, command-line classification, run-mode decision and the hidden host window.
+// Process entry, command-line classification and run-mode decision.
 #include "zorvel.h"
 #include "commander.h"
 #include "config.h"
 #include "dialogedit.h"
+#include "hostwnd.h"
 #include "language.h"
 #include "menuex.h"
 #include "resource.h"
@@ -10,9 +11,6 @@
 #include <wchar.h>
 
 HINSTANCE g_hInst = NULL;
-HANDLE g_hMutex = NULL;
-HWND g_hHostWnd = NULL;
-CMenuEx* g_pMenu = NULL;
 
 // The relative form keeps the file name apart from the directory buffer.
 static WCHAR s_sRelativeFile[PATH_CCH];
@@ -147,94 +145,6 @@ bool IsForegroundMode(int nRunMode, int nHeldKeys)
 {
     int nFore = nRunMode & 3;
     return nFore == nHeldKeys || (nFore & nHeldKeys) != 0;
-}
-
-int CreateHostWindow(int)
-{
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = HostWndProc;
-    wc.hInstance = g_hInst;
-    wc.hIcon = LoadIconW(g_hInst, MAKEINTRESOURCEW(IDI_ZORVEL));
-    wc.hbrBackground = GetSysColorBrush(COLOR_INFOBK);
-    wc.lpszClassName = L"Zorvel";
-    RegisterClassExW(&wc);
-
-    g_hHostWnd = CreateWindowExW(WS_EX_TOOLWINDOW, L"Zorvel", L"Zorvel", WS_POPUP | WS_BORDER,
-                                 0, 0, 0, 0, NULL, NULL, g_hInst, NULL);
-    return g_hHostWnd != NULL ? 1 : 0;
-}
-
-int EnsureMenuObject(int x, int y)
-{
-    if (g_hHostWnd == NULL && !CreateHostWindow(SW_HIDE))
-        return 0;
-    if (g_pMenu != NULL)
-        return 1;
-    g_pMenu = new CMenuEx(g_hHostWnd, x, y);
-    if (g_pMenu != NULL && g_pMenu->m_pConfig == NULL)
-    {
-        // A menu without its INI store would fail at its first use: it counts as not made.
-        delete g_pMenu;
-        g_pMenu = NULL;
-    }
-    return g_pMenu != NULL ? 1 : 0;
-}
-
-LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    switch (uMsg)
-    {
-    case WM_DRAWITEM:
-        OnDrawItem((DRAWITEMSTRUCT*)lParam);
-        return 0;
-    case WM_MEASUREITEM:
-        OnMeasureItem((MEASUREITEMSTRUCT*)lParam);
-        return 0;
-    case WM_TIMER:
-        return g_pMenu ? g_pMenu->ShowTooltip() : 0;
-    case WM_INITMENUPOPUP:
-        if (g_pMenu)
-            g_pMenu->OnInitMenuPopup();
-        return 0;
-    case WM_MENUSELECT:
-        if (g_pMenu)
-            g_pMenu->OnMenuSelect(LOWORD(wParam));
-        return 0;
-    case WM_MENUCHAR:
-        DebugLog(L"CHAR [%c] %d\n", (WCHAR)LOWORD(wParam), (int)LOWORD(wParam));
-        return g_pMenu ? g_pMenu->OnMenuChar((WCHAR)LOWORD(wParam)) : 0;
-    case WM_ENTERIDLE:
-        if (g_hMutex != NULL)
-        {
-            DebugLog(L"Close mutex\n");
-            ZPROFILE_SUMS(L"menu shown:");
-            CloseHandle(g_hMutex);
-            g_hMutex = NULL;
-        }
-        CloseDebugLog();   // a menu or dialog waits for the user
-        if (wParam == MSGF_MENU && ZASSERT(g_pMenu != 0))
-        {
-            POINT pt;
-            GetCursorPos(&pt);
-            if (WindowFromPoint(pt) != (HWND)lParam)
-                return g_pMenu->HideTooltip();
-        }
-        return 0;
-    case WM_MENURBUTTONUP:
-        if (g_pMenu)
-            g_pMenu->OnMenuRButtonUp((int)wParam, (HMENU)lParam);
-        return 0;
-    case WM_MENUDRAG:
-        if (g_pMenu)
-            g_pMenu->OnMenuDrag((int)wParam);
-        return MND_CONTINUE;
-    case WM_MOUSEMOVE:
-        DebugLog(L"WM_MOUSEMOVE\n");
-        return 0;
-    }
-    return DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
 static void CloseMutex()

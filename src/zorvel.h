@@ -1,4 +1,4 @@
-// Process entry, command-line classification, run-mode decision and the hidden host window.
+// Process entry, command-line classification and run-mode decision.
 #pragma once
 #include <windows.h>
 #include "globals.h"
@@ -15,9 +15,6 @@ int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile);
 // Foreground mode when the launch keys of "RunMode" bits 0-1 equal the held keys or share a bit.
 // nHeldKeys: 1 Esc held, 2 Caps Lock held.
 bool IsForegroundMode(int nRunMode, int nHeldKeys);
-
-int CreateHostWindow(int nShowCmd);
-LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // The whole run of one start; gives the exit code.
 int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine);

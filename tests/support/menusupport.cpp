@@ -2,8 +2,9 @@
 #include "menusupport.h"
 #include "commander.h"
 #include "config.h"
+#include "globals.h"
+#include "hostwnd.h"
 #include "menuex.h"
-#include "zorvel.h"
 #include <stdio.h>
 
 namespace zt {

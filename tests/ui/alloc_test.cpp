@@ -2,6 +2,7 @@
 // and the menu object with its INI store. zt::FailAllocation fails the n-th allocation.
 #include <gtest/gtest.h>
 #include "commander.h"
+#include "hostwnd.h"
 #include "menuex.h"
 #include "menusupport.h"
 #include "testsupport.h"
