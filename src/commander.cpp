@@ -6,6 +6,7 @@
 #include "hostwnd.h"
 #include "language.h"
 #include "menuex.h"
+#include "pathutil.h"
 #include <wchar.h>
 
 // ---- File nodes and groups ----

@@ -1,5 +1,6 @@
 // The editor record, the configuration interface and its INI store "Zorvel.ini".
 #include "config.h"
+#include "extlist.h"
 #include "iniencoding.h"
 #include <limits.h>
 

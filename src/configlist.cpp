@@ -1,6 +1,7 @@
 // The list-view store: the Settings dialog's editor table, one row per editor record.
 #include "config.h"
 #include "globals.h"
+#include "pathutil.h"
 #include <commctrl.h>
 #include <stdlib.h>
 

@@ -2,9 +2,12 @@
 // flag, added (new mode) or changed (modify mode) in any editor-list store.
 #include "dialogedit.h"
 #include "config.h"
+#include "extlist.h"
 #include "language.h"
+#include "pathutil.h"
 #include "resource.h"
 #include "utility.h"
+#include <commdlg.h>
 #include <stdlib.h>
 #include <wchar.h>
 
@@ -202,4 +205,36 @@ void GetProgramTitle(const WCHAR* pszPath, WCHAR* pszName, size_t cchName)
     WCHAR* pDot = wcsrchr(pszName, L'.');
     if (pDot != NULL)
         *pDot = 0;
+}
+
+// Longest filter name taken from the string table.
+#define FILTER_NAME_CCH 65
+
+int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize)
+{
+    if (pszFile == NULL || nSize <= 0)
+        return 0;
+    // Pairs of a name and a pattern, each terminated, and an extra terminator at the end.
+    WCHAR sFilter[2 * FILTER_NAME_CCH + 32];
+    size_t n = 0;
+    const WCHAR szPrograms[] = L"*.exe;*.bat;*.com";
+    const WCHAR szAll[] = L"*.*";
+    n += (size_t)SafeCopy(sFilter + n, FILTER_NAME_CCH, GetLangString(13)) + 1;
+    n += (size_t)SafeCopy(sFilter + n, _countof(szPrograms), szPrograms) + 1;
+    n += (size_t)SafeCopy(sFilter + n, FILTER_NAME_CCH, GetLangString(14)) + 1;
+    n += (size_t)SafeCopy(sFilter + n, _countof(szAll), szAll) + 1;
+    sFilter[n] = 0;
+
+    pszFile[0] = 0;
+    OPENFILENAMEW ofn;
+    ZeroMemory(&ofn, sizeof(ofn));
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+    ofn.hwndOwner = hOwner;
+    ofn.lpstrFilter = sFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = pszFile;
+    ofn.nMaxFile = (DWORD)nSize;
+    ofn.Flags = OFN_LONGNAMES | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;   // 0x201800
+    CloseDebugLog();   // the dialog waits for the user
+    return GetOpenFileNameW(&ofn) ? 1 : 0;
 }

@@ -36,6 +36,8 @@ private:
 int GetProgramDescription(const WCHAR* pszPath, WCHAR* pszName, size_t cchName);
 // The file name of the path without its directory and its last extension.
 void GetProgramTitle(const WCHAR* pszPath, WCHAR* pszName, size_t cchName);
+// Open-file dialog for a program; not 0 when the user chose one (full path in pszFile).
+int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize);
 
 // The Settings dialog: the whole editor list in a list view, edited as a working copy (a
 // list-view store) and written to the INI file only on OK. Resizable; it remembers its window

@@ -4,10 +4,12 @@
 #include "config.h"
 #include "dialogabout.h"
 #include "dialogedit.h"
+#include "extlist.h"
 #include "filegroup.h"
 #include "gdiscope.h"
 #include "language.h"
 #include "menuitem.h"
+#include "pathutil.h"
 #include "resource.h"
 #include "utility.h"
 #include <shlwapi.h>

@@ -1,6 +1,8 @@
 // Owner-drawn menu item records and their drawing; the menu object as OLE drop target.
 #include "menuex.h"
+#include "extlist.h"
 #include "gdiscope.h"
+#include "pathutil.h"
 #include "utility.h"
 #include <stddef.h>
 #include <wchar.h>

@@ -1,14 +1,9 @@
-// Shared helpers: safe text buffers, assertions, diagnostics log and message boxes,
-// extension-list matching and editing, path and program utilities.
+// Shared helpers: safe text buffers, assertions, diagnostics log and message boxes, and the
+// allocation rule. Extension lists are in extlist.h, path and program utilities in pathutil.h.
 #pragma once
 #include <windows.h>
 #include <stdarg.h>
 #include <stddef.h>
-
-// Match flags of MatchExtList.
-#define MATCH_EXACT 1
-#define MATCH_QMARK 2
-#define MATCH_STAR  4
 
 // Capacities of the fixed text buffers, terminator included.
 #define PATH_CCH   260
@@ -45,21 +40,6 @@ extern WCHAR g_szLogPath[PATH_CCH];
 // Zorvel is idle. Every text is written to the file before DebugLog returns, either way.
 void KeepDebugLogOpen(bool bKeep);
 void CloseDebugLog();
-
-// Extension lists: "txt,log," with the wildcards '*' and '?'.
-int MatchExtList(const WCHAR* pszList, const WCHAR* pszExt);
-// Both edit a list buffer of EXTS_CCH units in place and give it.
-WCHAR* AddToExtList(WCHAR* pszList, const WCHAR* pszExt);
-WCHAR* RemoveFromExtList(WCHAR* pszList, const WCHAR* pszExt);
-
-// Paths. Both give a pointer into the given text.
-const WCHAR* GetExtension(const WCHAR* pszPath);
-const WCHAR* GetFileNamePart(const WCHAR* pszPath);
-// Open-file dialog for a program; not 0 when the user chose one (full path in pszFile).
-int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize);
-// Expands environment variables and searches the path; the length found, 0 when not found.
-// pszFullPath holds PATH_CCH units.
-int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath);
 
 // Phase marks of profiling builds (ZORVEL_PROFILE): a mark logs its text; a span adds the time of
 // its scope to one of the sums that ZPROFILE_SUMS logs (once per run, at its first call). Nothing

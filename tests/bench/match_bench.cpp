@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "utility.h"
+#include "extlist.h"
 
 namespace {
 

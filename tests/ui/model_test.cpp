@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include "commander.h"
 #include "config.h"
+#include "extlist.h"
 #include "inifile.h"
 #include "menuex.h"
 #include "menufixture.h"

@@ -3,6 +3,7 @@
 // encoding. Nothing the store does may lose or garble any of it.
 #include <gtest/gtest.h>
 #include "config.h"
+#include "extlist.h"
 #include "inifile.h"
 #include "menusupport.h"
 #include "standin.h"

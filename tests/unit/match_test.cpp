@@ -1,6 +1,7 @@
 // Extension lists: the matcher against a plain reference walk on many generated inputs, the
 // table of known cases, and the editing of lists.
 #include <gtest/gtest.h>
+#include "extlist.h"
 #include "utility.h"
 #include <random>
 #include <string>

@@ -1,6 +1,7 @@
 // Path and program utilities: extensions, file-name parts and the program search.
 #include <gtest/gtest.h>
 #include "testsupport.h"
+#include "pathutil.h"
 #include "utility.h"
 #include <string>
 
