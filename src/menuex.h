@@ -1,5 +1,5 @@
-// The selection-menu object: the menu logic of CMenuBase plus the OLE drop target. Its owner-drawn
-// item records are declared in menuitem.h; this module implements both.
+// The selection-menu object: the menu logic of CMenuBase plus the OLE drop target, and the data
+// object and drop source of a menu drag. Its owner-drawn item records are in menuitem.h.
 #pragma once
 #include <windows.h>
 #include <ole2.h>

@@ -1,4 +1,4 @@
-// Owner-drawn menu item records and their measuring and drawing (implemented in menuex.cpp).
+// Owner-drawn menu item records and their measuring and drawing (implemented in menuitem.cpp).
 // Apart from the menu object so that the menu logic (menubase) needs only its items, not the
 // class derived from it.
 #pragma once
