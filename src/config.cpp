@@ -92,7 +92,7 @@ static int ReadInt(const WCHAR* pszSection, const WCHAR* pszKey, int nDefault)
 // first makes sure that the file is one in which the profile functions keep every character.
 static void WriteText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszValue)
 {
-    PrepareIniForWriting();
+    PrepareIniForWriting(g_szIniPath);
     size_t n = pszValue != NULL ? wcslen(pszValue) : 0;
     WCHAR* pszQuoted = NULL;
     if (n >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[n - 1] == pszValue[0])
@@ -190,7 +190,7 @@ private:
 // (no name, no path), keys that users added, and values in quotes all move unchanged.
 static void WriteSectionKeys(int nIndex, const WCHAR* pszKeys)
 {
-    PrepareIniForWriting();
+    PrepareIniForWriting(g_szIniPath);
     CSectionName name(nIndex);
     WritePrivateProfileSectionW(name.Get(), pszKeys, g_szIniPath);
     // No keys leave a section that did not exist absent; a record without keys still needs its
@@ -356,7 +356,7 @@ CIniConfig::CIniConfig()
 {
     if (g_szIniPath[0] == 0)
         InitIniPath();
-    PrepareIniForReading();
+    PrepareIniForReading(g_szIniPath);
 }
 
 WCHAR* CIniConfig::GetName(int nIndex)

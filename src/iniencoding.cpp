@@ -4,7 +4,6 @@
 // UTF-8 is read garbled. A new file is therefore created with the mark, and a file without one
 // is converted once, with a copy of the original kept next to it.
 #include "iniencoding.h"
-#include "config.h"
 #include "utility.h"
 #include <wchar.h>
 
@@ -150,40 +149,40 @@ static bool ConvertToUtf16(const WCHAR* pszPath, const CFileBytes& bytes)
     return bOk;
 }
 
-void PrepareIniForReading()
+void PrepareIniForReading(const WCHAR* pszIniPath)
 {
-    if (g_szIniPath[0] == 0 || wcscmp(s_szStartChecked, g_szIniPath) == 0)
+    if (pszIniPath[0] == 0 || wcscmp(s_szStartChecked, pszIniPath) == 0)
         return;
-    SafeCopy(s_szStartChecked, _countof(s_szStartChecked), g_szIniPath);
+    SafeCopy(s_szStartChecked, _countof(s_szStartChecked), pszIniPath);
     CFileBytes bytes;
-    switch (ReadIniBytes(g_szIniPath, &bytes))
+    switch (ReadIniBytes(pszIniPath, &bytes))
     {
     case INI_UTF16:
-        SafeCopy(s_szWriteReady, _countof(s_szWriteReady), g_szIniPath);
+        SafeCopy(s_szWriteReady, _countof(s_szWriteReady), pszIniPath);
         break;
     case INI_OTHER:
         // Read as ANSI it would be garbled: convert before the first read.
-        ConvertToUtf16(g_szIniPath, bytes);
-        SafeCopy(s_szWriteReady, _countof(s_szWriteReady), g_szIniPath);
+        ConvertToUtf16(pszIniPath, bytes);
+        SafeCopy(s_szWriteReady, _countof(s_szWriteReady), pszIniPath);
         break;
     default:
         break;   // missing or plain ASCII: read correctly as it stands; changed only on a write
     }
 }
 
-void PrepareIniForWriting()
+void PrepareIniForWriting(const WCHAR* pszIniPath)
 {
-    if (g_szIniPath[0] == 0 || wcscmp(s_szWriteReady, g_szIniPath) == 0)
+    if (pszIniPath[0] == 0 || wcscmp(s_szWriteReady, pszIniPath) == 0)
         return;
-    SafeCopy(s_szWriteReady, _countof(s_szWriteReady), g_szIniPath);
+    SafeCopy(s_szWriteReady, _countof(s_szWriteReady), pszIniPath);
     CFileBytes bytes;
-    switch (ReadIniBytes(g_szIniPath, &bytes))
+    switch (ReadIniBytes(pszIniPath, &bytes))
     {
     case INI_MISSING:
     {
         // The profile functions keep the encoding of the file they find.
         static const BYTE abMark[2] = {0xFF, 0xFE};
-        HANDLE hFile = CreateFileW(g_szIniPath, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        HANDLE hFile = CreateFileW(pszIniPath, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
         if (hFile != INVALID_HANDLE_VALUE)
         {
             DWORD n = 0;
@@ -195,7 +194,7 @@ void PrepareIniForWriting()
     case INI_UTF16:
         break;
     default:
-        ConvertToUtf16(g_szIniPath, bytes);
+        ConvertToUtf16(pszIniPath, bytes);
         break;
     }
 }
