@@ -1,5 +1,6 @@
 // The Settings dialog: the editor list in a list view, its window settings, layout and row
 // dragging. The rows are a working copy; the INI file is written only on OK.
+#include "dialogsettings.h"
 #include "dialogedit.h"
 #include "dialogoption.h"
 #include "globals.h"

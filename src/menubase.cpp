@@ -4,6 +4,7 @@
 #include "config.h"
 #include "dialogabout.h"
 #include "dialogedit.h"
+#include "dialogsettings.h"
 #include "extlist.h"
 #include "filegroup.h"
 #include "gdiscope.h"

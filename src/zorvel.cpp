@@ -2,7 +2,7 @@
 #include "zorvel.h"
 #include "commander.h"
 #include "config.h"
-#include "dialogedit.h"
+#include "dialogsettings.h"
 #include "hostwnd.h"
 #include "language.h"
 #include "menuex.h"

@@ -5,7 +5,7 @@
 // Usage: settings_bench.exe [ROUNDS]
 #include "benchsupport.h"
 #include "config.h"
-#include "dialogedit.h"
+#include "dialogsettings.h"
 #include "globals.h"
 #include "resource.h"
 #include <stdio.h>

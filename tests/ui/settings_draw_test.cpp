@@ -1,7 +1,7 @@
 // The Settings list's custom drawing: the first row (the default editor's place) in bold on the
 // light background, every other row as the list draws it, and one bold font for all of it.
 #include <gtest/gtest.h>
-#include "dialogedit.h"
+#include "dialogsettings.h"
 #include "menusupport.h"
 #include "resource.h"
 
