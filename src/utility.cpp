@@ -1,5 +1,5 @@
-// The utility module's first half: safe text buffers, assertions, the diagnostics log and
-// message boxes. Extension lists and path utilities are in utilityext.cpp.
+// Shared helpers: safe text buffers, assertions, the diagnostics log and message boxes.
+// Extension lists are in extlist.cpp, path and program utilities in pathutil.cpp.
 #include "utility.h"
 #include <stdio.h>
 #include <stdlib.h>
