@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "hostwnd.h"
 #include "language.h"
+#include "menuex.h"
 #include "pathutil.h"
 #include <wchar.h>
 
@@ -376,6 +377,14 @@ void CCommander::EnsureMenu()
         DebugLog(L"No menu object\n");
 }
 
+// Shows the menu for the group, which fills in the editor chosen; 0 when none was chosen.
+static int ChooseEditor(CFileGroup* pGroup, CMenuEx* pEditorMenu)
+{
+    if (!ZASSERT(pEditorMenu != 0) || !ZASSERT(pGroup->m_pFiles != 0) || !ZASSERT(pGroup->m_sExtension != 0))
+        return 0;
+    return pEditorMenu->ShowMainMenu(pGroup);
+}
+
 // Background mode asks the menu only for a group without a usable editor; foreground mode asks
 // it for every group, and makes it before the first. Without a menu object ChooseEditor gives 0,
 // as a menu closed without a choice.
@@ -389,7 +398,7 @@ int CCommander::RunGroups(bool bForeground)
         {
             if (!bForeground)
                 EnsureMenu();
-            if (pGroup->ChooseEditor(g_pMenu) == 0)
+            if (ChooseEditor(pGroup, g_pMenu) == 0)
             {
                 int nResult = OnMenuCancelled();
                 if (nResult >= 0)

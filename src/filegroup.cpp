@@ -4,7 +4,6 @@
 #include "config.h"
 #include "globals.h"
 #include "language.h"
-#include "menuex.h"
 #include "pathutil.h"
 #include <wchar.h>
 
@@ -99,13 +98,6 @@ int CFileGroup::FindEditor()
     m_nMode = (SHORT)config.GetMode(nIndex);
     DebugLog(L"get mode = %d  index=%d\n", (int)m_nMode, nIndex);
     return 1;
-}
-
-int CFileGroup::ChooseEditor(CMenuEx* pEditorMenu)
-{
-    if (!ZASSERT(pEditorMenu != 0) || !ZASSERT(m_pFiles != 0) || !ZASSERT(m_sExtension != 0))
-        return 0;
-    return pEditorMenu->ShowMainMenu(this);
 }
 
 // ---- Launching ----

@@ -1,11 +1,9 @@
 // The records of one start's selection: a group of files with the same extension and the editor
 // chosen for it. Apart from the commander so that the menu, which fills in a group's editor,
-// needs nothing else of the commander.
+// needs nothing else of the commander; the records know nothing of the menu.
 #pragma once
 #include <windows.h>
 #include "utility.h"
-
-class CMenuEx;
 
 // Command-line buffers of the editor launch: one file each, or all files of a group as a list.
 #define EACH_CMD_CCH   1024
@@ -38,7 +36,6 @@ public:
     ~CFileGroup();
     void AppendFile(const WCHAR* pszFile);
     int FindEditor();
-    int ChooseEditor(CMenuEx* pEditorMenu);
     // Opens the group's files: the process handle of the last program started, or null.
     HANDLE Execute();
     // The three ways Execute opens them: each file through the shell's "open", each file in
