@@ -1,7 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds both programs (32-bit and 64-bit) and runs every test under Wine.
+# Builds and runs Zorvel's tests under Wine.
+#
+#   bash scripts/test.sh              the full run (what CI runs): installs what is missing, builds
+#                                     both programs (32-bit and 64-bit) and runs every test.
+#   bash scripts/test.sh CTEST-ARGS   the quick loop while editing: rebuilds the 64-bit tree only
+#                                     and hands the arguments to ctest, e.g. -R Settings (one
+#                                     filter) or -R '^unit_tests\.' (one test program). The first
+#                                     time, when that tree is not configured yet, it installs and
+#                                     configures as the full run does; afterwards neither step runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ $# -gt 0 ]; then
+    if [ ! -f build/win64/CMakeCache.txt ]; then
+        bash scripts/setup.sh
+        cmake --preset win64
+    fi
+    cmake --build --preset win64
+    exec bash scripts/wine-session.sh build/win64 ctest --preset win64 "$@"
+fi
+
 bash scripts/setup.sh
 cmake --preset win32
 cmake --build --preset win32
