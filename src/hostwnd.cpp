@@ -1,6 +1,7 @@
 // The hidden host window and its procedure, the menu object and the single-instance mutex.
 #include "hostwnd.h"
 #include "globals.h"
+#include "iconcache.h"
 #include "menuex.h"
 #include "resource.h"
 #include "utility.h"
@@ -73,6 +74,7 @@ LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             CloseHandle(g_hMutex);
             g_hMutex = NULL;
         }
+        SaveIconCache();   // the menu is on screen: the user waits for nothing now
         CloseDebugLog();   // a menu or dialog waits for the user
         if (wParam == MSGF_MENU && ZASSERT(g_pMenu != 0))
         {

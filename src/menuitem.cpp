@@ -3,6 +3,7 @@
 #include "menuitem.h"
 #include "extlist.h"
 #include "gdiscope.h"
+#include "iconcache.h"
 #include "pathutil.h"
 #include "utility.h"
 #include <stddef.h>
@@ -28,11 +29,13 @@ static int s_nShared = -1;   // -1: no menu is being built
 void BeginIconSharing()
 {
     s_nShared = 0;
+    OpenIconCache();
 }
 
 void EndIconSharing()
 {
     s_nShared = -1;
+    CloseIconCache();
 }
 
 // A copy of the icon of an earlier record of the program (null when it has none); false when no
@@ -83,10 +86,7 @@ CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
         ZPROFILE_SPAN(PROFILE_ICON);
         if (!CopySharedIcon(m_sFullPath, &hSmall))
         {
-            // The out handle is undefined when nothing was extracted: trust it only with a count.
-            UINT nIcons = ExtractIconExW(m_sFullPath, 0, NULL, &hSmall, 1);
-            if (nIcons == (UINT)-1 || nIcons == 0)
-                hSmall = NULL;
+            hSmall = LoadProgramIcon(m_sFullPath);
             ShareIcon(m_sFullPath, hSmall);
         }
         if (hSmall != NULL)

@@ -26,7 +26,8 @@ private:
 };
 
 // Between these two calls (the building of a menu's editor items) a program named by several
-// editors is read for its icon once; the later records get copies of their own.
+// editors is read for its icon once; the later records get copies of their own. The icon cache
+// is open between them too (iconcache.h).
 void BeginIconSharing();
 void EndIconSharing();
 

@@ -1,0 +1,462 @@
+// The icon cache: reading and checking the file, icons to and from its entries, and writing it
+// whole.
+#include "iconcache.h"
+#include "config.h"
+#include "gdiscope.h"
+#include "utility.h"
+#include <shellapi.h>
+#include <string.h>
+#include <wchar.h>
+
+namespace {
+
+// What one build of the menu found: the file as read (when it could be trusted), which of its
+// entries were asked for, and the entries made for programs it did not hold.
+struct CacheState
+{
+    bool bOpen;                  // between OpenIconCache and CloseIconCache
+    bool bChanged;               // an icon was extracted, or the file was there but not trusted
+    bool bPending;               // closed with something to write
+    WCHAR sPath[PATH_CCH];
+    IconCacheHeader key;         // the display of this run
+    BYTE* pFile;
+    const IconCacheEntry* apOld[ICON_CACHE_MAX];
+    bool abUsed[ICON_CACHE_MAX];
+    int nOld;
+    BYTE* apNew[ICON_CACHE_MAX];
+    int nNew;
+};
+
+CacheState s_cache;
+
+void* Alloc(DWORD cb)
+{
+    return HeapAlloc(GetProcessHeap(), 0, cb);
+}
+
+void Free(void* p)
+{
+    if (p != NULL)
+        HeapFree(GetProcessHeap(), 0, p);
+}
+
+DWORD Align4(DWORD cb)
+{
+    return (cb + 3) & ~3u;
+}
+
+// Rows of a monochrome bitmap as CreateBitmap takes them: padded to 2 bytes.
+DWORD MaskStride(LONG nWidth)
+{
+    return (DWORD)((nWidth + 15) / 16) * 2;
+}
+
+// The size an entry must have for what it says of itself; 0 when a field is out of range.
+DWORD EntrySize(const IconCacheEntry* pEntry)
+{
+    if (pEntry->nPathLen == 0 || pEntry->nPathLen >= PATH_CCH)
+        return 0;
+    DWORD cb = sizeof(IconCacheEntry) + Align4(pEntry->nPathLen * sizeof(WCHAR));
+    LONG w = pEntry->nWidth, h = pEntry->nHeight;
+    if (w == 0 && h == 0 && pEntry->nMaskHeight == 0 && pEntry->bColor == 0)
+        return cb;   // no icon
+    if (w < 1 || w > 256 || h < 1 || h > 256 || pEntry->bColor > 1 ||
+        pEntry->nMaskHeight != (pEntry->bColor ? h : 2 * h))
+        return 0;
+    if (pEntry->bColor)
+        cb += (DWORD)(w * h * 4);
+    return cb + Align4(MaskStride(w) * (DWORD)pEntry->nMaskHeight);
+}
+
+const WCHAR* EntryPath(const IconCacheEntry* pEntry)
+{
+    return (const WCHAR*)(pEntry + 1);
+}
+
+const BYTE* EntryColor(const IconCacheEntry* pEntry)
+{
+    return (const BYTE*)(pEntry + 1) + Align4(pEntry->nPathLen * sizeof(WCHAR));
+}
+
+const BYTE* EntryMask(const IconCacheEntry* pEntry)
+{
+    return EntryColor(pEntry) + (pEntry->bColor ? pEntry->nWidth * pEntry->nHeight * 4 : 0);
+}
+
+void ReadDisplayKey(IconCacheHeader* pKey)
+{
+    ZeroMemory(pKey, sizeof(*pKey));
+    pKey->dwMagic = ICON_CACHE_MAGIC;
+    pKey->dwVersion = ICON_CACHE_VERSION;
+    pKey->cxIcon = GetSystemMetrics(SM_CXSMICON);
+    pKey->cyIcon = GetSystemMetrics(SM_CYSMICON);
+    CWindowDC dc(NULL);
+    pKey->nDpiX = GetDeviceCaps(dc, LOGPIXELSX);
+    pKey->nDpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    pKey->nBitsPixel = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+}
+
+// The cache's path: its name in the INI file's folder; false when there is none.
+bool MakeCachePath(WCHAR* pszPath)
+{
+    const WCHAR* pszSlash = wcsrchr(g_szIniPath, L'\\');
+    if (pszSlash == NULL)
+        return false;
+    size_t nDir = (size_t)(pszSlash - g_szIniPath) + 1;
+    // Room for the name and for the writer's temporary suffix (".pppppppp-tttttttt.tmp").
+    if (nDir + wcslen(ICON_CACHE_NAME) + 22 >= PATH_CCH)
+        return false;
+    wmemcpy(pszPath, g_szIniPath, nDir);
+    SafeCopy(pszPath + nDir, PATH_CCH - nDir, ICON_CACHE_NAME);
+    return true;
+}
+
+// Takes the file's entries when everything in it checks out; otherwise none.
+bool ParseCacheFile(const BYTE* pData, DWORD cb)
+{
+    const IconCacheHeader* pHeader = (const IconCacheHeader*)pData;
+    const IconCacheHeader& key = s_cache.key;
+    if (cb < sizeof(IconCacheHeader) || pHeader->dwMagic != key.dwMagic || pHeader->dwVersion != key.dwVersion ||
+        pHeader->cbFile != cb || pHeader->nEntries > ICON_CACHE_MAX || pHeader->cxIcon != key.cxIcon ||
+        pHeader->cyIcon != key.cyIcon || pHeader->nDpiX != key.nDpiX || pHeader->nDpiY != key.nDpiY ||
+        pHeader->nBitsPixel != key.nBitsPixel)
+        return false;
+    if (IconCacheChecksum(pData + sizeof(*pHeader), cb - sizeof(*pHeader)) != pHeader->dwChecksum)
+        return false;
+    DWORD nOffset = sizeof(*pHeader);
+    for (DWORD i = 0; i < pHeader->nEntries; i++)
+    {
+        const IconCacheEntry* pEntry = (const IconCacheEntry*)(pData + nOffset);
+        if (cb - nOffset < sizeof(IconCacheEntry) || pEntry->cbEntry > cb - nOffset ||
+            pEntry->cbEntry != EntrySize(pEntry))
+        {
+            s_cache.nOld = 0;
+            return false;
+        }
+        s_cache.apOld[s_cache.nOld] = pEntry;
+        s_cache.abUsed[s_cache.nOld++] = false;
+        nOffset += pEntry->cbEntry;
+    }
+    if (nOffset != cb)
+        s_cache.nOld = 0;
+    return nOffset == cb;
+}
+
+// Reads the whole file at once; a file missing is nothing to trust, one that is there but
+// cannot be trusted is replaced at the next save.
+void ReadCacheFile()
+{
+    HANDLE hFile = CreateFileW(s_cache.sPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+    {
+        s_cache.bChanged = GetFileAttributesW(s_cache.sPath) != INVALID_FILE_ATTRIBUTES;
+        return;
+    }
+    LARGE_INTEGER size = {};
+    DWORD cb = 0, nRead = 0;
+    const LONGLONG cbMost = 64 * 1024 * 1024;
+    if (GetFileSizeEx(hFile, &size) && size.QuadPart > 0 && size.QuadPart < cbMost)
+        cb = (DWORD)size.QuadPart;
+    BYTE* pData = cb != 0 ? (BYTE*)Alloc(cb) : NULL;
+    bool bRead = pData != NULL && ReadFile(hFile, pData, cb, &nRead, NULL) && nRead == cb;
+    CloseHandle(hFile);
+    if (bRead && ParseCacheFile(pData, cb))
+        s_cache.pFile = pData;
+    else
+    {
+        Free(pData);
+        s_cache.bChanged = true;
+    }
+}
+
+void ReleaseState()
+{
+    Free(s_cache.pFile);
+    for (int i = 0; i < s_cache.nNew; i++)
+        Free(s_cache.apNew[i]);
+    s_cache.pFile = NULL;
+    s_cache.nOld = s_cache.nNew = 0;
+    s_cache.bOpen = s_cache.bChanged = s_cache.bPending = false;
+}
+
+bool SameFile(const IconCacheEntry* pEntry, const WCHAR* pszPath, const WIN32_FILE_ATTRIBUTE_DATA* pData)
+{
+    return pEntry->nPathLen == wcslen(pszPath) && wmemcmp(EntryPath(pEntry), pszPath, pEntry->nPathLen) == 0 &&
+           pEntry->nSizeLow == pData->nFileSizeLow && pEntry->nSizeHigh == pData->nFileSizeHigh &&
+           CompareFileTime(&pEntry->ftLastWrite, &pData->ftLastWriteTime) == 0;
+}
+
+// An icon made from an entry's pixels; true also for an entry of a program without an icon.
+bool IconFromEntry(const IconCacheEntry* pEntry, HICON* phIcon)
+{
+    *phIcon = NULL;
+    if (pEntry->nWidth == 0)
+        return true;
+    LONG w = pEntry->nWidth, h = pEntry->nHeight;
+    HBITMAP hMask = CreateBitmap(w, pEntry->nMaskHeight, 1, 1, EntryMask(pEntry));
+    HBITMAP hColor = NULL;
+    if (pEntry->bColor)
+    {
+        // A DIB section keeps the alpha channel, which the icon then draws with.
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;   // top row first
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void* pBits = NULL;
+        hColor = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
+        if (hColor != NULL && pBits != NULL)
+            memcpy(pBits, EntryColor(pEntry), (size_t)(w * h * 4));
+    }
+    if (hMask != NULL && (hColor != NULL || !pEntry->bColor))
+    {
+        ICONINFO ii = {TRUE, 0, 0, hMask, hColor};
+        *phIcon = CreateIconIndirect(&ii);
+    }
+    if (hColor != NULL)
+        DeleteObject(hColor);
+    if (hMask != NULL)
+        DeleteObject(hMask);
+    return *phIcon != NULL;
+}
+
+// The icon's bitmaps into an entry: the colour pixels as 32-bit values with their alpha, the
+// mask with rows padded to 2 bytes.
+bool ReadIconBits(const ICONINFO* pInfo, const IconCacheEntry* pEntry, BYTE* pColor, BYTE* pMask)
+{
+    CWindowDC dc(NULL);
+    LONG w = pEntry->nWidth, h = pEntry->nHeight, nMaskHeight = pEntry->nMaskHeight;
+    if (pEntry->bColor)
+    {
+        BITMAPINFO bi = {};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        if (GetDIBits(dc, pInfo->hbmColor, 0, (UINT)h, pColor, &bi, DIB_RGB_COLORS) != h)
+            return false;
+    }
+    struct
+    {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[2];
+    } mi = {};
+    mi.header = {sizeof(BITMAPINFOHEADER), w, -nMaskHeight, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+    DWORD nDibStride = (DWORD)((w + 31) / 32) * 4, nStride = MaskStride(w);
+    BYTE* pRows = (BYTE*)Alloc(nDibStride * (DWORD)nMaskHeight);
+    bool bRead = pRows != NULL && GetDIBits(dc, pInfo->hbmMask, 0, (UINT)nMaskHeight, pRows, (BITMAPINFO*)&mi,
+                                            DIB_RGB_COLORS) == nMaskHeight;
+    // Bits of the mask are indexes into the table: a set bit must mean white, as in the bitmap.
+    const RGBQUAD& c0 = mi.colors[0];
+    const RGBQUAD& c1 = mi.colors[1];
+    bool bBlackWhite = c0.rgbRed == 0 && c0.rgbGreen == 0 && c0.rgbBlue == 0 && c1.rgbRed == 255 &&
+                       c1.rgbGreen == 255 && c1.rgbBlue == 255;
+    bool bWhiteBlack = c1.rgbRed == 0 && c1.rgbGreen == 0 && c1.rgbBlue == 0 && c0.rgbRed == 255 &&
+                       c0.rgbGreen == 255 && c0.rgbBlue == 255;
+    bRead = bRead && (bBlackWhite || bWhiteBlack);
+    for (LONG y = 0; bRead && y < nMaskHeight; y++)
+    {
+        for (DWORD i = 0; i < nStride; i++)
+            pMask[y * nStride + i] = (BYTE)(bWhiteBlack ? ~pRows[y * nDibStride + i] : pRows[y * nDibStride + i]);
+    }
+    Free(pRows);
+    return bRead;
+}
+
+// A new entry for a program and its icon (null: it has none); null when it cannot be made.
+BYTE* MakeEntry(const WCHAR* pszPath, const WIN32_FILE_ATTRIBUTE_DATA* pData, HICON hIcon)
+{
+    IconCacheEntry entry = {};
+    entry.nPathLen = (DWORD)wcslen(pszPath);
+    entry.nSizeLow = pData->nFileSizeLow;
+    entry.nSizeHigh = pData->nFileSizeHigh;
+    entry.ftLastWrite = pData->ftLastWriteTime;
+    ICONINFO ii = {};
+    if (hIcon != NULL && GetIconInfo(hIcon, &ii))
+    {
+        BITMAP bm = {};
+        GetObjectW(ii.hbmMask, sizeof(bm), &bm);
+        entry.bColor = ii.hbmColor != NULL ? 1 : 0;
+        entry.nWidth = bm.bmWidth;
+        entry.nMaskHeight = bm.bmHeight;
+        entry.nHeight = entry.bColor ? bm.bmHeight : bm.bmHeight / 2;
+    }
+    entry.cbEntry = (hIcon == NULL || ii.hbmMask != NULL) ? EntrySize(&entry) : 0;
+    BYTE* p = entry.cbEntry != 0 ? (BYTE*)Alloc(entry.cbEntry) : NULL;
+    if (p != NULL)
+    {
+        ZeroMemory(p, entry.cbEntry);
+        memcpy(p, &entry, sizeof(entry));
+        const IconCacheEntry* pEntry = (const IconCacheEntry*)p;
+        wmemcpy((WCHAR*)(pEntry + 1), pszPath, entry.nPathLen);
+        if (hIcon != NULL &&
+            !ReadIconBits(&ii, pEntry, (BYTE*)EntryColor(pEntry), (BYTE*)EntryMask(pEntry)))
+        {
+            Free(p);
+            p = NULL;
+        }
+    }
+    if (ii.hbmColor != NULL)
+        DeleteObject(ii.hbmColor);
+    if (ii.hbmMask != NULL)
+        DeleteObject(ii.hbmMask);
+    return p;
+}
+
+// A program's first small icon from the file itself. Nothing extracted can mean that the file
+// has no icon or that it could not be read just now; *pbSure says which.
+HICON ExtractSmallIcon(const WCHAR* pszPath, bool* pbSure)
+{
+    HICON hSmall = NULL;
+    // The out handle is undefined when nothing was extracted: trust it only with a count.
+    UINT nIcons = ExtractIconExW(pszPath, 0, NULL, &hSmall, 1);
+    if (nIcons != (UINT)-1 && nIcons != 0 && hSmall != NULL)
+    {
+        *pbSure = true;
+        return hSmall;
+    }
+    HANDLE hFile = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    *pbSure = hFile != INVALID_HANDLE_VALUE;
+    if (hFile != INVALID_HANDLE_VALUE)
+        CloseHandle(hFile);
+    return NULL;
+}
+
+bool HasNewEntry(const WCHAR* pszPath)
+{
+    for (int i = 0; i < s_cache.nNew; i++)
+    {
+        const IconCacheEntry* pEntry = (const IconCacheEntry*)s_cache.apNew[i];
+        if (pEntry->nPathLen == wcslen(pszPath) && wmemcmp(EntryPath(pEntry), pszPath, pEntry->nPathLen) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The file's bytes for the entries asked for in the build: the old ones still valid, then the
+// new ones; null when they cannot be put together.
+BYTE* AssembleFile(DWORD* pcb)
+{
+    IconCacheHeader header = s_cache.key;
+    DWORD cb = sizeof(header);
+    for (int i = 0; i < s_cache.nOld; i++)
+        cb += s_cache.abUsed[i] ? s_cache.apOld[i]->cbEntry : 0;
+    for (int i = 0; i < s_cache.nNew; i++)
+        cb += ((const IconCacheEntry*)s_cache.apNew[i])->cbEntry;
+    BYTE* pData = (BYTE*)Alloc(cb);
+    if (pData == NULL)
+        return NULL;
+    DWORD nOffset = sizeof(header);
+    for (int i = 0; i < s_cache.nOld + s_cache.nNew; i++)
+    {
+        bool bOld = i < s_cache.nOld;
+        const IconCacheEntry* pEntry =
+            bOld ? s_cache.apOld[i] : (const IconCacheEntry*)s_cache.apNew[i - s_cache.nOld];
+        if (bOld && !s_cache.abUsed[i])
+            continue;
+        memcpy(pData + nOffset, pEntry, pEntry->cbEntry);
+        nOffset += pEntry->cbEntry;
+        header.nEntries++;
+    }
+    header.cbFile = cb;
+    header.dwChecksum = IconCacheChecksum(pData + sizeof(header), cb - sizeof(header));
+    memcpy(pData, &header, sizeof(header));
+    *pcb = cb;
+    return pData;
+}
+
+} // namespace
+
+DWORD IconCacheChecksum(const BYTE* pData, DWORD cb)
+{
+    // FNV-1a: any changed, lost or added byte changes it.
+    DWORD h = 2166136261u;
+    for (DWORD i = 0; i < cb; i++)
+        h = (h ^ pData[i]) * 16777619u;
+    return h;
+}
+
+void OpenIconCache()
+{
+    SaveIconCache();
+    ReleaseState();
+    if (!MakeCachePath(s_cache.sPath))
+        return;
+    ReadDisplayKey(&s_cache.key);
+    s_cache.bOpen = true;
+    ReadCacheFile();
+}
+
+void CloseIconCache()
+{
+    if (!s_cache.bOpen)
+        return;
+    s_cache.bOpen = false;
+    bool bDropped = false;
+    for (int i = 0; i < s_cache.nOld; i++)
+        bDropped = bDropped || !s_cache.abUsed[i];
+    s_cache.bPending = s_cache.bChanged || bDropped;
+    if (!s_cache.bPending)
+        ReleaseState();
+}
+
+void SaveIconCache()
+{
+    if (!s_cache.bPending)
+        return;
+    DWORD cb = 0;
+    BYTE* pData = AssembleFile(&cb);
+    if (pData != NULL)
+        ReplaceFileWhole(s_cache.sPath, pData, cb);
+    Free(pData);
+    ReleaseState();
+}
+
+HICON LoadProgramIcon(const WCHAR* pszFullPath)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    bool bKeyed = s_cache.bOpen && GetFileAttributesExW(pszFullPath, GetFileExInfoStandard, &data);
+    HICON hIcon = NULL;
+    for (int i = 0; bKeyed && i < s_cache.nOld; i++)
+    {
+        if (SameFile(s_cache.apOld[i], pszFullPath, &data) && IconFromEntry(s_cache.apOld[i], &hIcon))
+        {
+            s_cache.abUsed[i] = true;
+            return hIcon;
+        }
+    }
+    bool bSure = false;
+    hIcon = ExtractSmallIcon(pszFullPath, &bSure);
+    if (bKeyed && bSure && s_cache.nNew < ICON_CACHE_MAX && !HasNewEntry(pszFullPath))
+    {
+        BYTE* pEntry = MakeEntry(pszFullPath, &data, hIcon);
+        if (pEntry != NULL)
+        {
+            s_cache.apNew[s_cache.nNew++] = pEntry;
+            s_cache.bChanged = true;
+        }
+    }
+    return hIcon;
+}
+
+bool ReplaceFileWhole(const WCHAR* pszPath, const BYTE* pData, DWORD cb)
+{
+    // A name of this writer's own, so that two writers at once never share a temporary file.
+    WCHAR sTemp[PATH_CCH];
+    if (wcslen(pszPath) + 22 >= _countof(sTemp))
+        return false;
+    SafeFormat(sTemp, _countof(sTemp), L"%s.%08lx-%08lx.tmp", pszPath, (unsigned long)GetCurrentProcessId(),
+               (unsigned long)GetCurrentThreadId());
+    HANDLE hFile = CreateFileW(sTemp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD nWritten = 0;
+    // On the disk before the name: after a power cut the name gives the old file or the new one.
+    bool bWritten = WriteFile(hFile, pData, cb, &nWritten, NULL) && nWritten == cb && FlushFileBuffers(hFile);
+    CloseHandle(hFile);
+    bool bReplaced = bWritten && MoveFileExW(sTemp, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!bReplaced)
+        DeleteFileW(sTemp);
+    return bReplaced;
+}
