@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The four speed figures in one run: the menu against its two yardsticks, background mode against
-# the selection-reading launcher, the peak working sets of both paths, and the 32-bit size.
+# The four speed figures in one run: the menu (warm, from the icon cache, and cold, without it)
+# against its two yardsticks, background mode against the selection-reading launcher, the peak
+# working sets of both paths, and the 32-bit size.
 # The machine may be shared: ratios of medians of interleaved rounds are what to compare.
 # Usage: bench/figures.sh [ROUNDS]     (default 25)
 set -euo pipefail

@@ -1,6 +1,8 @@
 // Benchmark: time from a program's start to its menu being on screen and idle, for Zorvel.exe with
 // 30 editors in Zorvel.ini (each a distinct program with an icon of its own) and for two
-// yardsticks, timed in interleaved rounds:
+// yardsticks, timed in interleaved rounds. Zorvel runs twice per round: warm, with the icon cache
+// its earlier runs wrote, and cold, from a folder of its own whose cache is deleted before each
+// start (as after the programs changed):
 //   IconMenu.exe   an owner-drawn popup of the same 30 programs with their small icons extracted;
 //   PlainMenu.exe  a plain popup menu of 30 text items.
 // "On screen and idle": a visible "#32768" window of the process exists and the process waits for
@@ -140,7 +142,10 @@ int main(int argc, char** argv)
     CreateDirectoryW(sProg.c_str(), NULL);
     CreateDirectoryW(sPanel.c_str(), NULL);
     CreateDirectoryW(sEditors.c_str(), NULL);
-    if (!CopyFileW((sExeDir + L"Zorvel.exe").c_str(), (sProg + L"Zorvel.exe").c_str(), FALSE))
+    std::wstring sCold = sRoot + L"cold\\";
+    CreateDirectoryW(sCold.c_str(), NULL);
+    if (!CopyFileW((sExeDir + L"Zorvel.exe").c_str(), (sProg + L"Zorvel.exe").c_str(), FALSE) ||
+        !CopyFileW((sExeDir + L"Zorvel.exe").c_str(), (sCold + L"Zorvel.exe").c_str(), FALSE))
     {
         fwprintf(stderr, L"cannot copy Zorvel.exe\n");
         return 1;
@@ -177,6 +182,7 @@ int main(int argc, char** argv)
             nWithIcon);
     ini += L"[Options]\r\nRunMode=12\r\nTooltips=1\r\n";
     WriteUtf16(sProg + L"Zorvel.ini", ini);
+    WriteUtf16(sCold + L"Zorvel.ini", ini);
     WriteUtf16(sRoot + L"programs.txt", list);
     WriteUtf16(sPanel + L"report.txt", L"text");
     WriteUtf16(sRoot + L"list.txt", L"@rect 200 150 640 400\nc\treport.txt 1234 01.02.2024 12:34 -a--\n");
@@ -196,11 +202,14 @@ int main(int argc, char** argv)
         bool bNeedsFileManager;
         std::vector<double> samples;
         SIZE_T nPeak;
+        bool bCold = false;      // its icon cache is deleted before each start
+        PhaseTable phases = {};  // a profiling build's phases of its runs
     };
     std::vector<Contestant> all = {
         {L"Zorvel.exe", L"\"" + sProg + L"Zorvel.exe\" \"" + sPanel + L"report.txt\"", sProg, true, {}, 0},
         {L"IconMenu.exe", L"\"" + sExeDir + L"IconMenu.exe\" \"" + sRoot + L"programs.txt\" 300 200", L"", false, {}, 0},
         {L"PlainMenu.exe", L"\"" + sExeDir + L"PlainMenu.exe\" 300 200", L"", false, {}, 0},
+        {L"Zorvel cold", L"\"" + sCold + L"Zorvel.exe\" \"" + sPanel + L"report.txt\"", sCold, true, {}, 0, true},
     };
     // Another build of Zorvel to compare with in the same rounds, such as the one on main.
     std::wstring sBase = BaselineCopy(sRoot, sProg);
@@ -208,6 +217,8 @@ int main(int argc, char** argv)
         all.push_back({L"baseline", L"\"" + sBase + L"Zorvel.exe\" \"" + sPanel + L"report.txt\"", sBase, true, {}, 0});
     const int nAll = (int)all.size();
     auto measure = [&](Contestant& c, bool bPollMemory) {
+        if (c.bCold)
+            DeleteFileW((c.sDir + L"Zorvel.iconcache").c_str());
         if (c.bNeedsFileManager)
         {
             // Zorvel reads the selection of the foreground file manager.
@@ -225,29 +236,29 @@ int main(int argc, char** argv)
     };
     // A profiling build of Zorvel stamps its log texts: its phases are read after each round.
     const std::wstring sLog = L"C:\\Zorvel.log";
-    PhaseTable phases;
     bool bPhases = false;
 
     // One warm-up of each, not counted: the first start of a program pays for loading it. The
     // order rotates from round to round, so that no program always follows the same one.
     for (int i = -1; i < nRounds; i++)
     {
-        double d[4];
+        double d[5];
         for (int k = 0; k < nAll; k++)
         {
             int n = (i + nAll + k) % nAll;
-            if (n == 0)
+            if (all[n].bNeedsFileManager)
                 DeleteFileW(sLog.c_str());
             Run r = measure(all[n], false);
             d[n] = r.dMs;
-            if (n == 0 && i >= 0 && r.dMs >= 0)
-                bPhases = phases.Add(sLog, r.t0) || bPhases;
+            if (all[n].bNeedsFileManager && i >= 0 && r.dMs >= 0)
+                bPhases = all[n].phases.Add(sLog, r.t0) || bPhases;
         }
         if (i < 0)
             continue;
-        wprintf(L"round %2d  Zorvel %7.1f ms   icon menu %7.1f ms   plain menu %7.1f ms", i + 1, d[0], d[1], d[2]);
-        if (nAll > 3)
-            wprintf(L"   baseline %7.1f ms", d[3]);
+        wprintf(L"round %2d  Zorvel %7.1f ms   icon menu %7.1f ms   plain menu %7.1f ms   Zorvel cold %7.1f ms", i + 1,
+                d[0], d[1], d[2], d[3]);
+        if (nAll > 4)
+            wprintf(L"   baseline %7.1f ms", d[4]);
         wprintf(L"\n");
         for (int n = 0; n < nAll; n++)
             if (d[n] >= 0)
@@ -260,7 +271,7 @@ int main(int argc, char** argv)
     CloseHandle(tc.hThread);
     CloseHandle(tc.hProcess);
 
-    double m[4], lo[4];
+    double m[5], lo[5];
     wprintf(L"\nstart to menu shown and idle, %d editors, medians of %d rounds:\n", nEditors, nRounds);
     for (int n = 0; n < nAll; n++)
     {
@@ -273,16 +284,20 @@ int main(int argc, char** argv)
     {
         // Minimums too: on a busy machine they are the least disturbed figures.
         wprintf(L"  ratios of medians (of minimums):\n");
-        wprintf(L"  Zorvel / icon menu    %5.2f (%5.2f)  (target at most 1.2)\n", m[0] / m[1], lo[0] / lo[1]);
+        wprintf(L"  Zorvel / icon menu    %5.2f (%5.2f)  warm (target at most 1.0, goal 0.9)\n", m[0] / m[1],
+                lo[0] / lo[1]);
+        wprintf(L"  Zorvel cold / icon    %5.2f (%5.2f)  cold (target at most 1.2)\n", m[3] / m[1], lo[3] / lo[1]);
         wprintf(L"  Zorvel / plain menu   %5.2f (%5.2f)\n", m[0] / m[2], lo[0] / lo[2]);
         wprintf(L"  icon menu / plain     %5.2f (%5.2f)  (what the icons cost the yardstick)\n", m[1] / m[2], lo[1] / lo[2]);
-        if (nAll > 3)
-            wprintf(L"  Zorvel / baseline     %5.2f (%5.2f)\n", m[0] / m[3], lo[0] / lo[3]);
+        if (nAll > 4)
+            wprintf(L"  Zorvel / baseline     %5.2f (%5.2f)\n", m[0] / m[4], lo[0] / lo[4]);
     }
-    if (bPhases)
+    for (int n = 0; bPhases && n < nAll; n++)
     {
-        wprintf(L"\nZorvel's phases (profiling build), medians since its start:\n");
-        phases.Print(m[0]);
+        if (!all[n].bNeedsFileManager)
+            continue;
+        wprintf(L"\n%ls: phases (profiling build), medians since its start:\n", all[n].pszName);
+        all[n].phases.Print(m[n]);
     }
     return 0;
 }
