@@ -77,7 +77,7 @@ int CCommander::ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile)
     HWND hList = GetFocusedListBox();
     if (hList == NULL)
     {
-        MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(80));
+        MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(IDS_MSG_USE_F4));
         return 0;
     }
     int nSelCount = 0;
@@ -186,7 +186,7 @@ int CCommander::AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle)
     int nTake = nSelCount;
     if (nSelCount > nMax)
     {
-        if (MsgBox(g_hHostWnd, MB_ICONINFORMATION | MB_OKCANCEL, GetLangString(86), nMax) != IDOK)
+        if (MsgBox(g_hHostWnd, MB_ICONINFORMATION | MB_OKCANCEL, GetLangString(IDS_MSG_TOO_MANY_FILES), nMax) != IDOK)
             return 0;
         nTake = nMax;
     }

@@ -50,11 +50,11 @@ INT_PTR CDialogAbout::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
 
 BOOL CDialogAbout::OnInitDialog()
 {
-    SetWindowTextW(m_hWnd, GetLangString(47));
+    SetWindowTextW(m_hWnd, GetLangString(IDS_ABOUT_TITLE));
     WCHAR sVersion[128];
     FormatVersionLine(sVersion, _countof(sVersion));
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_VERSION, sVersion);
-    SetDlgItemTextW(m_hWnd, IDOK, GetLangString(2));
+    SetDlgItemTextW(m_hWnd, IDOK, GetLangString(IDS_OK));
 
     HFONT hFont = (HFONT)SendMessageW(m_hWnd, WM_GETFONT, 0, 0);
     LOGFONTW lf;

@@ -34,15 +34,16 @@ INT_PTR CDialogEdit::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
 
 BOOL CDialogEdit::OnInitDialog()
 {
-    SetWindowTextW(m_hWnd, GetLangString(30));
-    static const struct { int nControl; int nString; } s_texts[] = {
-        {IDC_EDIT_NAME_LABEL, 31}, {IDC_EDIT_PATH_LABEL, 32}, {IDC_EDIT_PARAM_LABEL, 33},
-        {IDC_EDIT_MODE_LABEL, 34}, {IDC_EDIT_EXT_LABEL, 35}, {IDC_EDIT_DEFAULT, 22},
-        {IDOK, 2}, {IDCANCEL, 3}};
+    SetWindowTextW(m_hWnd, GetLangString(IDS_EDIT_TITLE));
+    static const struct { int nControl; LangStringId nString; } s_texts[] = {
+        {IDC_EDIT_NAME_LABEL, IDS_EDIT_NAME}, {IDC_EDIT_PATH_LABEL, IDS_EDIT_PATH},
+        {IDC_EDIT_PARAM_LABEL, IDS_EDIT_PARAMETERS}, {IDC_EDIT_MODE_LABEL, IDS_EDIT_MODE},
+        {IDC_EDIT_EXT_LABEL, IDS_EDIT_EXTENSIONS}, {IDC_EDIT_DEFAULT, IDS_CHILD_SET_DEFAULT},
+        {IDOK, IDS_OK}, {IDCANCEL, IDS_CANCEL}};
     for (const auto& t : s_texts)
         SetDlgItemTextW(m_hWnd, t.nControl, GetLangString(t.nString));
-    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_ADDSTRING, 0, (LPARAM)GetLangString(37));
-    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_ADDSTRING, 0, (LPARAM)GetLangString(38));
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_ADDSTRING, 0, (LPARAM)GetLangString(IDS_EDIT_MODE_EACH));
+    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_ADDSTRING, 0, (LPARAM)GetLangString(IDS_EDIT_MODE_LIST));
     // What OK reads is cut to the record's fields; the edits take no more than that.
     SendDlgItemMessageW(m_hWnd, IDC_EDIT_NAME, EM_SETLIMITTEXT, NAME_CCH - 1, 0);
     SendDlgItemMessageW(m_hWnd, IDC_EDIT_PATH, EM_SETLIMITTEXT, PATH_CCH - 1, 0);
@@ -104,7 +105,7 @@ INT_PTR CDialogEdit::OnBrowse()
     if (m_bNew && m_pConfig != NULL)
     {
         int nSame = FindSameProgram(sPath);
-        if (nSame >= 0 && MsgBox(m_hWnd, MB_ICONQUESTION | MB_YESNO, GetLangString(88), sPath) == IDYES)
+        if (nSame >= 0 && MsgBox(m_hWnd, MB_ICONQUESTION | MB_YESNO, GetLangString(IDS_MSG_EDITOR_EXISTS), sPath) == IDYES)
         {
             WCHAR sExtensions[EXTS_CCH];
             SafeCopy(sExtensions, _countof(sExtensions), m_pConfig->GetExtensions(nSame));
@@ -134,7 +135,7 @@ INT_PTR CDialogEdit::OnOK()
     GetDlgItemTextW(m_hWnd, IDC_EDIT_NAME, item.m_sName, _countof(item.m_sName));
     if (item.m_sName[0] == 0)
     {
-        MsgBox(m_hWnd, MB_ICONWARNING, L"%s", GetLangString(84));
+        MsgBox(m_hWnd, MB_ICONWARNING, L"%s", GetLangString(IDS_MSG_CHECK_NAME));
         SetFocus(GetDlgItem(m_hWnd, IDC_EDIT_NAME));
         return 0;
     }
@@ -144,7 +145,7 @@ INT_PTR CDialogEdit::OnOK()
     DWORD nAttr = SearchProgram(item.m_sPath, sFound) != 0 ? GetFileAttributesW(sFound) : INVALID_FILE_ATTRIBUTES;
     if (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
     {
-        MsgBox(m_hWnd, MB_ICONWARNING, L"%s", GetLangString(85));
+        MsgBox(m_hWnd, MB_ICONWARNING, L"%s", GetLangString(IDS_MSG_CHECK_PATH));
         SetFocus(GetDlgItem(m_hWnd, IDC_EDIT_PATH));
         return 0;
     }
@@ -219,9 +220,9 @@ int BrowseProgram(HWND hOwner, WCHAR* pszFile, int nSize)
     size_t n = 0;
     const WCHAR szPrograms[] = L"*.exe;*.bat;*.com";
     const WCHAR szAll[] = L"*.*";
-    n += (size_t)SafeCopy(sFilter + n, FILTER_NAME_CCH, GetLangString(13)) + 1;
+    n += (size_t)SafeCopy(sFilter + n, FILTER_NAME_CCH, GetLangString(IDS_FILTER_PROGRAMS)) + 1;
     n += (size_t)SafeCopy(sFilter + n, _countof(szPrograms), szPrograms) + 1;
-    n += (size_t)SafeCopy(sFilter + n, FILTER_NAME_CCH, GetLangString(14)) + 1;
+    n += (size_t)SafeCopy(sFilter + n, FILTER_NAME_CCH, GetLangString(IDS_FILTER_ALL_FILES)) + 1;
     n += (size_t)SafeCopy(sFilter + n, _countof(szAll), szAll) + 1;
     sFilter[n] = 0;
 

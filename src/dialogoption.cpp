@@ -31,7 +31,7 @@ void RunModeSelections(int nRunMode, int* pnFore, int* pnBack)
     *pnBack = r >> 2;
 }
 
-static void SetItemLang(HWND hDlg, int nId, int nString)
+static void SetItemLang(HWND hDlg, int nId, LangStringId nString)
 {
     SetDlgItemTextW(hDlg, nId, GetLangString(nString));
 }
@@ -72,31 +72,31 @@ INT_PTR CDialogOption::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
 
 BOOL CDialogOption::OnInitDialog()
 {
-    SetWindowTextW(m_hWnd, GetLangString(50));
-    SetItemLang(m_hWnd, IDC_OPTIONS_LANG_LABEL, 52);
+    SetWindowTextW(m_hWnd, GetLangString(IDS_OPTIONS_TITLE));
+    SetItemLang(m_hWnd, IDC_OPTIONS_LANG_LABEL, IDS_OPTIONS_LANGUAGE);
     FillLanguageList();
 
-    SetItemLang(m_hWnd, IDC_OPTIONS_MAX_LABEL, 53);
-    SetItemLang(m_hWnd, IDC_OPTIONS_POS_LABEL, 54);
-    ComboAdd(m_hWnd, IDC_OPTIONS_POSITION, GetLangString(55));
-    ComboAdd(m_hWnd, IDC_OPTIONS_POSITION, GetLangString(56));
-    SetItemLang(m_hWnd, IDC_OPTIONS_TOOLTIPS, 57);
-    SetItemLang(m_hWnd, IDC_OPTIONS_RUNMODE_BOX, 58);
-    SetItemLang(m_hWnd, IDC_OPTIONS_BACK_LABEL, 60);
-    SetItemLang(m_hWnd, IDC_OPTIONS_FORE_LABEL, 59);
+    SetItemLang(m_hWnd, IDC_OPTIONS_MAX_LABEL, IDS_OPTIONS_MAX_FILES);
+    SetItemLang(m_hWnd, IDC_OPTIONS_POS_LABEL, IDS_OPTIONS_POSITION);
+    ComboAdd(m_hWnd, IDC_OPTIONS_POSITION, GetLangString(IDS_OPTIONS_POSITION_FILE));
+    ComboAdd(m_hWnd, IDC_OPTIONS_POSITION, GetLangString(IDS_OPTIONS_POSITION_MOUSE));
+    SetItemLang(m_hWnd, IDC_OPTIONS_TOOLTIPS, IDS_OPTIONS_TOOLTIPS);
+    SetItemLang(m_hWnd, IDC_OPTIONS_RUNMODE_BOX, IDS_OPTIONS_RUN_MODE);
+    SetItemLang(m_hWnd, IDC_OPTIONS_BACK_LABEL, IDS_OPTIONS_BACKGROUND);
+    SetItemLang(m_hWnd, IDC_OPTIONS_FORE_LABEL, IDS_OPTIONS_FOREGROUND);
 
     for (int i = 0; i < 4; i++)
         ComboAdd(m_hWnd, IDC_OPTIONS_FOREKEY, s_aLaunchKeys[i]);
     for (int i = 0; i < 4; i++)
         ComboAdd(m_hWnd, IDC_OPTIONS_BACKKEY, s_aLaunchKeys[i]);
 
-    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_BOX, 61);
-    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_OPEN, 62);
-    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_ALL, 63);
-    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_SKIP, 64);
-    SetItemLang(m_hWnd, IDC_OPTIONS_ABOUT, 51);
-    SetItemLang(m_hWnd, IDOK, 2);
-    SetItemLang(m_hWnd, IDCANCEL, 3);
+    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_BOX, IDS_OPTIONS_CANCELLING);
+    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_OPEN, IDS_OPTIONS_CANCEL_OPEN);
+    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_ALL, IDS_OPTIONS_CANCEL_ALL);
+    SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_SKIP, IDS_OPTIONS_CANCEL_SKIP);
+    SetItemLang(m_hWnd, IDC_OPTIONS_ABOUT, IDS_OPTIONS_ABOUT);
+    SetItemLang(m_hWnd, IDOK, IDS_OK);
+    SetItemLang(m_hWnd, IDCANCEL, IDS_CANCEL);
 
     CIniConfig ini;
     int nMaxFiles = ini.GetInt(L"MaxFiles", SECTION_OPTIONS, 16);

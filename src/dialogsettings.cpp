@@ -127,16 +127,16 @@ void CDialogSettings::SetTexts(bool bInsertColumns)
     {
         LVCOLUMNW col = {};
         col.mask = LVCF_TEXT;
-        col.pszText = (LPWSTR)GetLangString(6 + i);
+        col.pszText = (LPWSTR)GetLangString(IDS_COLUMN_NAME + i);
         SendMessageW(m_hList, bInsertColumns ? LVM_INSERTCOLUMNW : LVM_SETCOLUMNW, (WPARAM)i, (LPARAM)&col);
     }
-    SetWindowTextW(m_hWnd, GetLangString(40));
-    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_OPTIONS, GetLangString(41));
-    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_ADD, GetLangString(42));
-    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_MODIFY, GetLangString(43));
-    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_REMOVE, GetLangString(44));
-    SetDlgItemTextW(m_hWnd, IDOK, GetLangString(2));
-    SetDlgItemTextW(m_hWnd, IDCANCEL, GetLangString(3));
+    SetWindowTextW(m_hWnd, GetLangString(IDS_SETTINGS_TITLE));
+    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_OPTIONS, GetLangString(IDS_SETTINGS_OPTIONS));
+    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_ADD, GetLangString(IDS_SETTINGS_ADD));
+    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_MODIFY, GetLangString(IDS_SETTINGS_MODIFY));
+    SetDlgItemTextW(m_hWnd, IDC_SETTINGS_REMOVE, GetLangString(IDS_SETTINGS_REMOVE));
+    SetDlgItemTextW(m_hWnd, IDOK, GetLangString(IDS_OK));
+    SetDlgItemTextW(m_hWnd, IDCANCEL, GetLangString(IDS_CANCEL));
 }
 
 // A record the INI store cannot read as a whole (no name or no path) is shown with what it has,
@@ -207,7 +207,7 @@ INT_PTR CDialogSettings::OnModify()
     int nRow = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
     if (nRow < 0)
     {
-        MsgBox(m_hWnd, MB_ICONINFORMATION, L"%s", GetLangString(81));
+        MsgBox(m_hWnd, MB_ICONINFORMATION, L"%s", GetLangString(IDS_MSG_SELECT_ITEM));
         return 0;
     }
     CDialogEdit dlg(IDD_EDIT, m_hWnd, m_pListConfig, FALSE, nRow, NULL);
@@ -220,11 +220,11 @@ INT_PTR CDialogSettings::OnRemove()
     int nSelected = (int)SendMessageW(m_hList, LVM_GETSELECTEDCOUNT, 0, 0);
     if (nSelected == 0)
     {
-        MsgBox(m_hWnd, MB_ICONINFORMATION, L"%s", GetLangString(81));
+        MsgBox(m_hWnd, MB_ICONINFORMATION, L"%s", GetLangString(IDS_MSG_SELECT_ITEM));
         return 0;
     }
-    int nAnswer = (nSelected == 1) ? MsgBox(m_hWnd, MB_ICONQUESTION | MB_OKCANCEL, L"%s", GetLangString(82))
-                                   : MsgBox(m_hWnd, MB_ICONQUESTION | MB_OKCANCEL, GetLangString(83), nSelected);
+    int nAnswer = (nSelected == 1) ? MsgBox(m_hWnd, MB_ICONQUESTION | MB_OKCANCEL, L"%s", GetLangString(IDS_MSG_DELETE_ITEM))
+                                   : MsgBox(m_hWnd, MB_ICONQUESTION | MB_OKCANCEL, GetLangString(IDS_MSG_DELETE_ITEMS), nSelected);
     if (nAnswer != IDOK)
         return 0;
     // Row 0 is emptied and deselected instead of deleted, so each pass finds the next one.

@@ -91,7 +91,7 @@ int CFileGroup::FindEditor()
     if (nFound <= 0 || nFound >= (int)_countof(m_sEditor))
     {
         m_sEditor[0] = 0;
-        MsgBox(g_hHostWnd, MB_ICONWARNING, GetLangString(87), nIndex, config.GetName(nIndex), m_sExtension);
+        MsgBox(g_hHostWnd, MB_ICONWARNING, GetLangString(IDS_MSG_EDITOR_NOT_FOUND), nIndex, config.GetName(nIndex), m_sExtension);
         return 0;
     }
     SafeCopy(m_sParam, _countof(m_sParam), config.GetParam(nIndex));

@@ -106,10 +106,10 @@ int CMenuBase::LoadMainMenu()
     for (int nIndex = 1; nIndex < nCount; nIndex++)
         nMissing += AddEditorItem(nIndex) <= 0;
     EndIconSharing();
-    nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(15), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
+    nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(IDS_MENU_OTHER_PROGRAM), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
-    nMissing += !AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(16), NULL, 1, 0, 0));
-    nMissing += !AppendMenuItem(ID_ABOUT, new CMenuItem(GetLangString(17), NULL, 1, 0, 0));
+    nMissing += !AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(IDS_MENU_SETTINGS), NULL, 1, 0, 0));
+    nMissing += !AppendMenuItem(ID_ABOUT, new CMenuItem(GetLangString(IDS_MENU_ABOUT), NULL, 1, 0, 0));
     // Positions map to editor indexes by counting: a menu that lacks an item (its record could
     // not be made) would act on the wrong records, so it is not kept.
     if (nMissing != 0)
@@ -330,7 +330,7 @@ int CMenuBase::MoveMenuItem(int nFrom, int nTo)
 int CMenuBase::RemoveEditorItem(int nPosition)
 {
     HideTooltip();
-    if (MsgBox(m_hHostWnd, MB_YESNO | MB_ICONQUESTION, L"%s", GetLangString(82)) != IDYES)
+    if (MsgBox(m_hHostWnd, MB_YESNO | MB_ICONQUESTION, L"%s", GetLangString(IDS_MSG_DELETE_ITEM)) != IDYES)
         return 0;
     int nIndex = GetEditorIndex(nPosition);   // before the menu changes
     DeleteItemAt(nPosition);
@@ -497,13 +497,13 @@ int CMenuBase::LoadChildMenu()
         DestroyMenu(m_hChildMenu);
     DebugLog(L"LoadChildMenu NULL\n");
     m_hChildMenu = CreatePopupMenu();
-    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_ASSOCIATE_OPEN, GetLangString(20));
-    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_ONLY_OPEN, GetLangString(21));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_ASSOCIATE_OPEN, GetLangString(IDS_CHILD_ASSOCIATE_OPEN));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_ONLY_OPEN, GetLangString(IDS_CHILD_ONLY_OPEN));
     AppendMenuW(m_hChildMenu, MF_SEPARATOR, 0, NULL);
-    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_SET_DEFAULT, GetLangString(22));
-    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_DISSOCIATE, GetLangString(23));
-    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_REMOVE, GetLangString(24));
-    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_MODIFY, GetLangString(25));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_SET_DEFAULT, GetLangString(IDS_CHILD_SET_DEFAULT));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_DISSOCIATE, GetLangString(IDS_CHILD_DISSOCIATE));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_REMOVE, GetLangString(IDS_CHILD_REMOVE));
+    AppendMenuW(m_hChildMenu, MF_STRING, ID_CHILD_MODIFY, GetLangString(IDS_CHILD_MODIFY));
     return 1;
 }
 
@@ -757,22 +757,22 @@ int CMenuBase::GetTipInfo(int nId, RECT* pRect, const WCHAR** ppszText)
     if (nId == ID_TITLE)
     {
         nPosition = TITLE_POSITION;
-        nString = 70;
+        nString = IDS_TIP_TITLE;
     }
     else if (nId == ID_EDITOR_BASE)
     {
         nPosition = DEFAULT_POSITION;
-        nString = 71;
+        nString = IDS_TIP_DEFAULT_EDITOR;
     }
     else if (nId > ID_EDITOR_BASE)
     {
         nPosition = GetMenuIndex(nId - ID_EDITOR_BASE);
-        nString = 72 + (rand() & 3);
+        nString = IDS_TIP_HINT_FIRST + rand() % (IDS_TIP_HINT_LAST - IDS_TIP_HINT_FIRST + 1);
     }
     else if (nId == ID_OTHER_PROGRAM)
     {
         nPosition = OtherProgramPosition();
-        nString = 76;
+        nString = IDS_TIP_OTHER_PROGRAM;
     }
     else
         return 0;

@@ -172,7 +172,7 @@ static bool TakeInstanceMutex()
 static void ShowStartHint()
 {
     CreateHostWindow(SW_HIDE);
-    MsgBox(g_hHostWnd, MB_ICONINFORMATION, L"%s", GetLangString(80));
+    MsgBox(g_hHostWnd, MB_ICONINFORMATION, L"%s", GetLangString(IDS_MSG_USE_F4));
     CDialogSettings dlg(IDD_SETTINGS, g_hHostWnd);
     dlg.ShowModal();
     DebugLog(L"CMD_TYPE_INVALID\n");

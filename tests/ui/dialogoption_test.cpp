@@ -94,7 +94,7 @@ protected:
     {
         INT_PTR nResult = -1;
         // The first lookup loads the configured language: here, not racing with the helper.
-        std::wstring sTitle = GetLangString(50);
+        std::wstring sTitle = GetLangString(IDS_OPTIONS_TITLE);
         {
             zt::Helper helper([&] {
                 HWND hDlg = WaitForDialog(sTitle);
@@ -232,7 +232,7 @@ TEST_F(OptionsTest, CancelWritesNothing)
     });
     EXPECT_EQ(IDCANCEL, nResult);
     EXPECT_EQ(sBefore, zt::ReadBytes(m_ini.Ini()));
-    EXPECT_STREQ(L"Zorvel Settings", GetLangString(40)) << "the loaded texts stay";
+    EXPECT_STREQ(L"Zorvel Settings", GetLangString(IDS_SETTINGS_TITLE)) << "the loaded texts stay";
 }
 
 // ---- the language list ----
@@ -277,7 +277,7 @@ TEST_F(OptionsTest, OkWithAnotherLanguageWritesAndLoadsIt)
     });
     EXPECT_EQ(IDOK, nResult);
     EXPECT_EQ(L"German", m_ini.Read(L"Options", L"Language"));
-    EXPECT_STREQ(L"Zorvel - Einstellungen", GetLangString(40));
+    EXPECT_STREQ(L"Zorvel - Einstellungen", GetLangString(IDS_SETTINGS_TITLE));
 }
 
 TEST_F(OptionsTest, NoLanguageSelectedKeepsTheLanguage)
@@ -289,7 +289,7 @@ TEST_F(OptionsTest, NoLanguageSelectedKeepsTheLanguage)
     });
     EXPECT_EQ(IDOK, nResult);
     EXPECT_EQ(L"NoSuchLanguage", m_ini.Read(L"Options", L"Language"));
-    EXPECT_STREQ(L"Zorvel Settings", GetLangString(40));
+    EXPECT_STREQ(L"Zorvel Settings", GetLangString(IDS_SETTINGS_TITLE));
 }
 
 TEST_F(OptionsTest, TextsComeFromTheLanguageTable)

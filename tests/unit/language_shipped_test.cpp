@@ -15,15 +15,15 @@ struct ShippedCase
     const char* pszName;
     const WCHAR* pszLanguage;   // file name without ".lng", also the locale it is read in
     const WCHAR* pszTitle;      // first line, shown in the Options dialog's language list
-    int nSampleId;              // one text with letters outside ASCII, to prove the code page
+    LangStringId nSampleId;     // one text with letters outside ASCII, to prove the code page
     const WCHAR* pszSample;
 };
 ZT_PRINT_AS_NAME(ShippedCase)
 
 const ShippedCase s_aShipped[] = {
-    {"German", L"German", L"Deutsch", 5, L"Schlie\x00DF" L"en"},
-    {"French", L"French", L"Fran\x00E7" L"ais", 8, L"Param\x00E8tres"},
-    {"Russian", L"Russian", L"\x0420\x0443\x0441\x0441\x043A\x0438\x0439", 6, L"\x0418\x043C\x044F"},
+    {"German", L"German", L"Deutsch", IDS_CLOSE, L"Schlie\x00DF" L"en"},
+    {"French", L"French", L"Fran\x00E7" L"ais", IDS_COLUMN_PARAMETERS, L"Param\x00E8tres"},
+    {"Russian", L"Russian", L"\x0420\x0443\x0441\x0441\x043A\x0438\x0439", IDS_COLUMN_NAME, L"\x0418\x043C\x044F"},
 };
 
 // Texts shown together in one dialog or menu: their mnemonics must differ.
@@ -33,10 +33,18 @@ struct MnemonicGroup
     std::vector<int> ids;
 };
 const MnemonicGroup s_aGroups[] = {
-    {"Settings dialog", {41, 42, 43, 44, 2, 3}},
-    {"Options dialog", {51, 52, 53, 54, 57, 59, 60, 62, 63, 64, 2, 3}},
-    {"Modify dialog", {31, 32, 33, 34, 35, 22, 2, 3}},
-    {"editor child menu", {20, 21, 22, 23, 24, 25}},
+    {"Settings dialog",
+     {IDS_SETTINGS_OPTIONS, IDS_SETTINGS_ADD, IDS_SETTINGS_MODIFY, IDS_SETTINGS_REMOVE, IDS_OK, IDS_CANCEL}},
+    {"Options dialog",
+     {IDS_OPTIONS_ABOUT, IDS_OPTIONS_LANGUAGE, IDS_OPTIONS_MAX_FILES, IDS_OPTIONS_POSITION, IDS_OPTIONS_TOOLTIPS,
+      IDS_OPTIONS_FOREGROUND, IDS_OPTIONS_BACKGROUND, IDS_OPTIONS_CANCEL_OPEN, IDS_OPTIONS_CANCEL_ALL,
+      IDS_OPTIONS_CANCEL_SKIP, IDS_OK, IDS_CANCEL}},
+    {"Modify dialog",
+     {IDS_EDIT_NAME, IDS_EDIT_PATH, IDS_EDIT_PARAMETERS, IDS_EDIT_MODE, IDS_EDIT_EXTENSIONS, IDS_CHILD_SET_DEFAULT,
+      IDS_OK, IDS_CANCEL}},
+    {"editor child menu",
+     {IDS_CHILD_ASSOCIATE_OPEN, IDS_CHILD_ONLY_OPEN, IDS_CHILD_SET_DEFAULT, IDS_CHILD_DISSOCIATE, IDS_CHILD_REMOVE,
+      IDS_CHILD_MODIFY}},
 };
 
 // The character after the single '&' of a text ("&&" is a literal ampersand), 0 without one.
@@ -90,7 +98,7 @@ TEST_P(ShippedLanguageTest, EveryTextIsTakenByTheLoader)
             << "id " << i << ": a control with a mnemonic keeps one";
     }
     EXPECT_STREQ(c.pszSample, g_pszLangText[c.nSampleId]);
-    EXPECT_NE(nullptr, wcschr(g_pszLangText[80], L'\n')) << "escapes are decoded";
+    EXPECT_NE(nullptr, wcschr(g_pszLangText[IDS_MSG_USE_F4], L'\n')) << "escapes are decoded";
 }
 
 TEST_P(ShippedLanguageTest, TitleLineNamesTheLanguage)
