@@ -6,6 +6,7 @@
 #include "hostwnd.h"
 #include "language.h"
 #include "menuex.h"
+#include "options.h"
 #include "pathutil.h"
 #include <wchar.h>
 
@@ -140,7 +141,7 @@ void CCommander::SelectCurrentLine(HWND hList, int nSelCount, int nCurrent)
 void CCommander::PlaceMenu(HWND hList, int nCurrent)
 {
     CIniConfig config;
-    if (config.GetInt(L"Position", L"Options", 0) == 1)
+    if (GetOptionPosition(&config) == POSITION_MOUSE)
     {
         GetCursorPos(&m_ptMenu);
         return;
@@ -180,9 +181,9 @@ int CCommander::AddListLines(HWND hList, int nSelCount, int nCurrent, WCHAR* psz
 int CCommander::AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle)
 {
     CIniConfig config;
-    int nMax = config.GetInt(L"MaxFiles", L"Options", 16);
-    if (nMax < 1 || nMax > 16)
-        nMax = 16;
+    int nMax = GetOptionMaxFiles(&config);
+    if (nMax < 1 || nMax > MAX_FILES_LIMIT)
+        nMax = MAX_FILES_LIMIT;
     int nTake = nSelCount;
     if (nSelCount > nMax)
     {
@@ -362,12 +363,12 @@ void CCommander::DumpGroups()
 static int OnMenuCancelled()
 {
     CIniConfig config;
-    int nCancelling = config.GetInt(L"Cancelling", L"Options", 0);
-    if (nCancelling == 0)
-        return 1;   // launch what was decided so far
-    if (nCancelling == 1)
-        return 0;   // launch nothing
-    return -1;      // skip this group
+    int nCancelling = GetOptionCancelling(&config);
+    if (nCancelling == CANCELLING_OPEN_DECIDED)
+        return 1;
+    if (nCancelling == CANCELLING_CANCEL_ALL)
+        return 0;
+    return -1;   // CANCELLING_SKIP_FILE, and any other value: skip this group
 }
 
 // Makes the host window and the menu object when they do not exist yet.

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "dialogabout.h"
 #include "language.h"
+#include "options.h"
 #include "resource.h"
 #include "utility.h"
 #include <locale.h>
@@ -10,25 +11,22 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static const WCHAR* const SECTION_OPTIONS = L"Options";
 static const WCHAR* const s_aLaunchKeys[] = {L"F4", L"ESC+F4", L"CapsLock+F4", L"ESC+F4/CapsLock+F4"};
-
-#define MAXFILES_LIMIT 16
 
 int ClampMaxFiles(int nValue)
 {
-    return (nValue < 0 || nValue > MAXFILES_LIMIT) ? MAXFILES_LIMIT : nValue;
+    return (nValue < 0 || nValue > MAX_FILES_LIMIT) ? MAX_FILES_LIMIT : nValue;
 }
 
 void RunModeSelections(int nRunMode, int* pnFore, int* pnBack)
 {
-    int r = nRunMode & 0xF;
+    int r = RunModeFields(nRunMode);
     if (r == 0)
-        r = 12;
-    else if ((r & 3) != 0 && (r & 12) != 0)
-        r &= 12;   // both modes on a combination: plain F4 goes back to foreground
-    *pnFore = r & 3;
-    *pnBack = r >> 2;
+        r = RUN_MODE_DEFAULT;
+    else if (RunModeForeKeys(r) != LAUNCH_F4 && RunModeBackKeys(r) != LAUNCH_F4)
+        r = MakeRunMode(LAUNCH_F4, RunModeBackKeys(r));   // both modes on a combination: plain F4 goes back to foreground
+    *pnFore = RunModeForeKeys(r);
+    *pnBack = RunModeBackKeys(r);
 }
 
 static void SetItemLang(HWND hDlg, int nId, LangStringId nString)
@@ -99,11 +97,11 @@ BOOL CDialogOption::OnInitDialog()
     SetItemLang(m_hWnd, IDCANCEL, IDS_CANCEL);
 
     CIniConfig ini;
-    int nMaxFiles = ini.GetInt(L"MaxFiles", SECTION_OPTIONS, 16);
-    int nPosition = ini.GetInt(L"Position", SECTION_OPTIONS, 0);
-    int nTooltips = ini.GetInt(L"Tooltips", SECTION_OPTIONS, 1);
-    int nRunMode = ini.GetInt(L"RunMode", SECTION_OPTIONS, 12) & 0xF;
-    int nCancelling = ini.GetInt(L"Cancelling", SECTION_OPTIONS, 0);
+    int nMaxFiles = GetOptionMaxFiles(&ini);
+    int nPosition = GetOptionPosition(&ini);
+    int nTooltips = GetOptionTooltips(&ini);
+    int nRunMode = RunModeFields(GetOptionRunMode(&ini));
+    int nCancelling = GetOptionCancelling(&ini);
 
     ComboSetSel(m_hWnd, IDC_OPTIONS_POSITION, nPosition);
     int nFore, nBack;
@@ -111,8 +109,8 @@ BOOL CDialogOption::OnInitDialog()
     ComboSetSel(m_hWnd, IDC_OPTIONS_FOREKEY, nFore);
     ComboSetSel(m_hWnd, IDC_OPTIONS_BACKKEY, nBack);
 
-    int nRadio = (nCancelling == 1) ? IDC_OPTIONS_CANCEL_ALL
-               : (nCancelling == 2) ? IDC_OPTIONS_CANCEL_SKIP : IDC_OPTIONS_CANCEL_OPEN;
+    int nRadio = (nCancelling == CANCELLING_CANCEL_ALL) ? IDC_OPTIONS_CANCEL_ALL
+               : (nCancelling == CANCELLING_SKIP_FILE) ? IDC_OPTIONS_CANCEL_SKIP : IDC_OPTIONS_CANCEL_OPEN;
     CheckDlgButton(m_hWnd, nRadio, BST_CHECKED);
     CheckDlgButton(m_hWnd, IDC_OPTIONS_TOOLTIPS, nTooltips != 0 ? BST_CHECKED : BST_UNCHECKED);
 
@@ -126,7 +124,7 @@ int CDialogOption::FillLanguageList()
 {
     CIniConfig ini;
     WCHAR sCurrent[EXTS_CCH];
-    SafeCopy(sCurrent, _countof(sCurrent), ini.GetString(L"Language", SECTION_OPTIONS, L"English"));
+    SafeCopy(sCurrent, _countof(sCurrent), GetOptionLanguage(&ini, LANGUAGE_LIST_DEFAULT));
 
     WCHAR sPattern[PATH_CCH];
     DWORD n = GetModuleFileNameW(NULL, sPattern, _countof(sPattern));
@@ -233,9 +231,9 @@ INT_PTR CDialogOption::OnOK()
     if (pszSep != NULL)
     {
         *pszSep = 0;
-        if (_wcsicmp(sText, ini.GetString(L"Language", SECTION_OPTIONS, L"")) != 0)
+        if (_wcsicmp(sText, GetOptionLanguage(&ini)) != 0)
         {
-            ini.WriteString(sText, L"Language", SECTION_OPTIONS);
+            SetOptionLanguage(&ini, sText);
             LoadLanguage(sText);
         }
     }
@@ -245,15 +243,16 @@ INT_PTR CDialogOption::OnOK()
     int nMaxFiles = ClampMaxFiles(_wtoi(sText));
     int nPosition = ComboSel(m_hWnd, IDC_OPTIONS_POSITION);
     int nTooltips = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_TOOLTIPS) == BST_CHECKED ? 1 : 0;
-    int nRunMode = ComboSel(m_hWnd, IDC_OPTIONS_BACKKEY) * 4 + ComboSel(m_hWnd, IDC_OPTIONS_FOREKEY);
-    int nCancelling = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_ALL) == BST_CHECKED ? 1
-                    : IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_SKIP) == BST_CHECKED ? 2 : 0;
+    int nRunMode = MakeRunMode(ComboSel(m_hWnd, IDC_OPTIONS_FOREKEY), ComboSel(m_hWnd, IDC_OPTIONS_BACKKEY));
+    int nCancelling = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_ALL) == BST_CHECKED ? CANCELLING_CANCEL_ALL
+                    : IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_SKIP) == BST_CHECKED ? CANCELLING_SKIP_FILE
+                    : CANCELLING_OPEN_DECIDED;
 
-    ini.WriteInt(nMaxFiles, L"MaxFiles", SECTION_OPTIONS);
-    ini.WriteInt(nPosition, L"Position", SECTION_OPTIONS);
-    ini.WriteInt(nTooltips, L"Tooltips", SECTION_OPTIONS);
-    ini.WriteInt(nRunMode, L"RunMode", SECTION_OPTIONS);
-    ini.WriteInt(nCancelling, L"Cancelling", SECTION_OPTIONS);
+    SetOptionMaxFiles(&ini, nMaxFiles);
+    SetOptionPosition(&ini, nPosition);
+    SetOptionTooltips(&ini, nTooltips);
+    SetOptionRunMode(&ini, nRunMode);
+    SetOptionCancelling(&ini, nCancelling);
     return CDialogBase::OnOK();
 }
 

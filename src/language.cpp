@@ -1,6 +1,7 @@
 // The table of user-visible texts (string ids 0 to 88) and the language files that replace them.
 #include "language.h"
 #include "config.h"
+#include "options.h"
 #include "utility.h"
 #include <locale.h>
 #include <share.h>
@@ -134,7 +135,7 @@ const WCHAR* GetLangString(int nId)
         if (!g_bLangLoaded)
         {
             CIniConfig ini;
-            LoadLanguage(ini.GetString(L"Language", L"Options", L""));
+            LoadLanguage(GetOptionLanguage(&ini));
         }
     }
     if (nId < 0 || nId >= LANG_STRING_COUNT)

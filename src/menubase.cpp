@@ -10,6 +10,7 @@
 #include "gdiscope.h"
 #include "language.h"
 #include "menuitem.h"
+#include "options.h"
 #include "pathutil.h"
 #include "resource.h"
 #include "utility.h"
@@ -345,7 +346,7 @@ int CMenuBase::ShowMainMenu(CFileGroup* pgroup)
 {
     if (!ZASSERT(pgroup != 0))
         return 0;
-    m_nTipState = m_pConfig->GetInt(L"Tooltips", L"Options", 1) - 1;
+    m_nTipState = GetOptionTooltips(m_pConfig) - 1;
     DebugLog(L"----ToolTips = %d\n", m_nTipState);
     if (m_hMainMenu == NULL)
     {
@@ -443,10 +444,10 @@ int CMenuBase::OpenSettings()
 {
     HideTooltip();
     WCHAR sLanguage[EXTS_CCH];
-    SafeCopy(sLanguage, _countof(sLanguage), m_pConfig->GetString(L"Language", L"Options", L""));
+    SafeCopy(sLanguage, _countof(sLanguage), GetOptionLanguage(m_pConfig));
     CDialogSettings dlg(IDD_SETTINGS, m_hHostWnd);
     INT_PTR nResult = dlg.ShowModal();
-    bool bNewLanguage = StrCmpIW(sLanguage, m_pConfig->GetString(L"Language", L"Options", L"")) != 0;
+    bool bNewLanguage = StrCmpIW(sLanguage, GetOptionLanguage(m_pConfig)) != 0;
     if (nResult == IDOK || bNewLanguage)
         LoadMainMenu();
     if (bNewLanguage)

@@ -6,6 +6,7 @@
 #include "hostwnd.h"
 #include "language.h"
 #include "menuex.h"
+#include "options.h"
 #include "resource.h"
 #include "utility.h"
 #include <wchar.h>
@@ -143,7 +144,7 @@ int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile)
 
 bool IsForegroundMode(int nRunMode, int nHeldKeys)
 {
-    int nFore = nRunMode & 3;
+    int nFore = RunModeForeKeys(nRunMode);
     return nFore == nHeldKeys || (nFore & nHeldKeys) != 0;
 }
 
@@ -193,7 +194,7 @@ static int ReadSelectionOf(CCommander* pCommander, int nType, const WCHAR* pFile
 static int ReadRunMode()
 {
     CIniConfig config;
-    return config.GetInt(L"RunMode", L"Options", 12);
+    return GetOptionRunMode(&config);
 }
 
 // A temporary file's editor may live long: Zorvel frees what it holds, then waits for it.
@@ -254,7 +255,7 @@ int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
 
     int nRunMode = ReadRunMode();
     int nHeld = (nEsc ? 1 : 0) + (nCaps ? 2 : 0);
-    DebugLog(L"nFore=%d %d %d %d\n", nRunMode & 3, nEsc, nCaps, nHeld);
+    DebugLog(L"nFore=%d %d %d %d\n", RunModeForeKeys(nRunMode), nEsc, nCaps, nHeld);
     if (!pCommander->Dispatch(IsForegroundMode(nRunMode, nHeld)))
     {
         CloseMutex();
