@@ -57,15 +57,21 @@ LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return g_pMenu ? g_pMenu->ShowTooltip() : 0;
     case WM_INITMENUPOPUP:
         if (g_pMenu)
-            g_pMenu->OnInitMenuPopup();
+            g_pMenu->OnInitMenuPopup((HMENU)wParam);
         return 0;
+    case WM_MENUGETOBJECT:
+        return g_pMenu ? g_pMenu->OnMenuGetObject((MENUGETOBJECTINFO*)lParam) : MNGO_NOINTERFACE;
     case WM_MENUSELECT:
         if (g_pMenu)
             g_pMenu->OnMenuSelect(LOWORD(wParam));
         return 0;
     case WM_MENUCHAR:
         DebugLog(L"CHAR [%c] %d\n", (WCHAR)LOWORD(wParam), (int)LOWORD(wParam));
-        return g_pMenu ? g_pMenu->OnMenuChar((WCHAR)LOWORD(wParam)) : 0;
+        // The answer is a position of the main menu; in any other menu (the child menu) the key
+        // is the system's to handle.
+        if (g_pMenu != NULL && g_pMenu->m_hMainMenu != NULL && (HMENU)lParam == g_pMenu->m_hMainMenu)
+            return g_pMenu->OnMenuChar((WCHAR)LOWORD(wParam));
+        break;
     case WM_ENTERIDLE:
         if (g_hMutex != NULL)
         {

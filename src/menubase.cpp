@@ -15,7 +15,6 @@
 #include "resource.h"
 #include "utility.h"
 #include <shlwapi.h>
-#include <ctype.h>
 #include <stdlib.h>
 #include <wchar.h>
 
@@ -342,6 +341,51 @@ int CMenuBase::RemoveEditorItem(int nPosition)
 
 // ---- Showing the menu and its commands ----
 
+// A key that is down when a menu opens goes on repeating into it: Esc, held with F4 to ask for the
+// menu, would close the menu at once. Esc key-downs are dropped while the Esc that was down when the
+// menu opened is held, and any repeat (previous-state bit 30 set) of a press that began before:
+// a fresh press, which does close the menu, has the bit clear. (The bit tells the state the thread
+// last saw, so the first repeat reaching a process that did not see the press looks fresh; the
+// state at opening covers that one.) The filter sees the messages of every menu loop of this
+// thread (MSGF_MENU) while the main menu is tracked, the child menu's included.
+class CHeldKeyFilter
+{
+public:
+    CHeldKeyFilter()
+    {
+        s_bEscHeld = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+        s_hHook = SetWindowsHookExW(WH_MSGFILTER, FilterProc, NULL, GetCurrentThreadId());
+    }
+    ~CHeldKeyFilter()
+    {
+        if (s_hHook != NULL)
+            UnhookWindowsHookEx(s_hHook);
+        s_hHook = NULL;
+    }
+    CHeldKeyFilter(const CHeldKeyFilter&) = delete;
+    CHeldKeyFilter& operator=(const CHeldKeyFilter&) = delete;
+
+private:
+    static HHOOK s_hHook;
+    static bool s_bEscHeld;
+    static LRESULT CALLBACK FilterProc(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        const MSG* pMsg = (const MSG*)lParam;
+        if (nCode == MSGF_MENU && pMsg != NULL && pMsg->wParam == VK_ESCAPE)
+        {
+            if (pMsg->message == WM_KEYUP)
+                s_bEscHeld = false;
+            else if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR) &&
+                     (s_bEscHeld || (pMsg->lParam & 0x40000000) != 0))
+                return 1;   // dropped: the menu never sees it
+        }
+        return CallNextHookEx(s_hHook, nCode, wParam, lParam);
+    }
+};
+
+HHOOK CHeldKeyFilter::s_hHook = NULL;
+bool CHeldKeyFilter::s_bEscHeld = false;
+
 int CMenuBase::ShowMainMenu(CFileGroup* pgroup)
 {
     if (!ZASSERT(pgroup != 0))
@@ -364,8 +408,15 @@ int CMenuBase::ShowMainMenu(CFileGroup* pgroup)
     }
     ZPROFILE(L"track menu");
     SetForegroundWindow(m_hHostWnd);
-    int nId = (int)TrackPopupMenu(m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE, m_ptMenu.x, m_ptMenu.y, 0,
-                                  m_hHostWnd, NULL);
+    int nId;
+    {
+        CHeldKeyFilter filter;
+        nId = (int)TrackPopupMenu(m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE, m_ptMenu.x, m_ptMenu.y, 0, m_hHostWnd, NULL);
+    }
+    // Without a message after the tracking, a menu shown next by a window that is not in front
+    // may close at once (the platform's advice for TrackPopupMenu).
+    PostMessageW(m_hHostWnd, WM_NULL, 0, 0);
+    m_hMenuWnd = NULL;
     DebugLog(L"ShowMainMenu ID=%d", nId);
     OnMainCommand(nId);
     if (((m_nFlags & FLAG_SHOW_AGAIN) != 0 && nId == 0) || (nId >= 1 && nId <= 19))
@@ -528,6 +579,7 @@ int CMenuBase::ShowChildMenu()
     GetCursorPos(&pt);
     int nId = (int)TrackPopupMenuEx(m_hChildMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_RECURSE, pt.x, pt.y,
                                     m_hHostWnd, NULL);
+    PostMessageW(m_hHostWnd, WM_NULL, 0, 0);   // as after the main menu's tracking
     // The child menu's window is gone; the main menu's is the one open again.
     m_hMenuWnd = hMainMenuWnd;
     DebugLog(L"ShowChildMenu ID=%d", nId);
@@ -541,6 +593,51 @@ void CMenuBase::CloseMainMenu()
 {
     EndMenu();
     PostMessageW(m_hHostWnd, WM_NULL, 0, 0);
+}
+
+struct MenuWindowSearch
+{
+    HMENU hMenu;
+    HWND hFound;
+};
+
+static BOOL CALLBACK MatchMenuWindow(HWND hWnd, LPARAM lParam)
+{
+    MenuWindowSearch* pSearch = (MenuWindowSearch*)lParam;
+    WCHAR sClass[16];
+    if (GetClassNameW(hWnd, sClass, _countof(sClass)) == 0 || wcscmp(sClass, L"#32768") != 0)
+        return TRUE;
+    if ((HMENU)SendMessageW(hWnd, MN_GETHMENU, 0, 0) != pSearch->hMenu)
+        return TRUE;
+    pSearch->hFound = hWnd;
+    return FALSE;
+}
+
+// Another program's menu, or the child menu, also lives in a window of class "#32768": the one
+// wanted shows the main menu and belongs to this thread, which tracks it.
+bool CMenuBase::FindMenuWindow()
+{
+    if (m_hMainMenu == NULL)
+        return false;
+    if (m_hMenuWnd != NULL && IsWindow(m_hMenuWnd) && (HMENU)SendMessageW(m_hMenuWnd, MN_GETHMENU, 0, 0) == m_hMainMenu)
+        return true;
+    MenuWindowSearch search = {m_hMainMenu, NULL};
+    EnumThreadWindows(GetCurrentThreadId(), MatchMenuWindow, (LPARAM)&search);
+    if (search.hFound != NULL)
+        m_hMenuWnd = search.hFound;
+    return search.hFound != NULL;
+}
+
+// The open menu keeps the row heights measured when it opened, and the platform offers no way to
+// measure it again while it is open; an editor row drawn where a separator was measured cannot be
+// clicked. So it is closed and shown again at the same place (m_ptMenu), as after "&Modify...".
+void CMenuBase::ReshowIfRowsChanged(bool bHadDefault)
+{
+    if (HasDefaultEditor() == bHadDefault || m_hMenuWnd == NULL || !IsWindowVisible(m_hMenuWnd))
+        return;
+    DebugLog(L"Rows changed kind: menu shown again\n");
+    m_nFlags |= FLAG_SHOW_AGAIN;
+    CloseMainMenu();
 }
 
 // An open menu does not repaint items whose records changed under it.
@@ -595,9 +692,11 @@ int CMenuBase::SetDefaultEditor(int nPosition)
     // The store refuses a record without a name; the menu then stays as it is.
     if (!m_pConfig->MoveItem(GetEditorIndex(nPosition), 0))
         return 0;
+    bool bHadDefault = HasDefaultEditor();
     MoveMenuItem(nPosition, DEFAULT_POSITION);
     UpdateItemIds(nPosition);
     RedrawMenuWindow();
+    ReshowIfRowsChanged(bHadDefault);
     return 1;
 }
 
@@ -617,10 +716,10 @@ int CMenuBase::DissociateEditor(int nPosition)
 
 // ---- Keyboard and tooltips ----
 
-// Upper-cases as the language's locale says; characters beyond one byte stay as they are.
-static int UpperChar(WCHAR ch)
+// The platform's upper-casing of one character, the same for every script and locale.
+static WCHAR UpperChar(WCHAR ch)
 {
-    return ch < 256 ? toupper(ch) : ch;
+    return (WCHAR)(ULONG_PTR)CharUpperW((LPWSTR)(ULONG_PTR)ch);
 }
 
 // The menu's answer to a typed character: Space chooses the first matching editor, else the
@@ -647,7 +746,7 @@ LRESULT CMenuBase::OnMenuChar(WCHAR ch)
         return MNC_IGNORE;
     }
 
-    int nTyped = UpperChar(ch);
+    WCHAR nTyped = UpperChar(ch);
     int nCount = GetMenuItemCount(m_hMainMenu);
     int nHilite = nCount;   // the last highlighted position passed; none yet
     int nFirst = -1, nMatches = 0;

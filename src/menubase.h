@@ -97,6 +97,12 @@ public:
     int OnMenuRButtonUp(int nPosition, HMENU hMenu);
     void CloseMainMenu();
     void RedrawMenuWindow();
+    // Sets m_hMenuWnd to the window that shows the main menu, among this thread's menu windows,
+    // unless it holds that window already; false when none shows it.
+    bool FindMenuWindow();
+    // After a move in the open menu: when the default slot changed from a separator to an editor
+    // or back (bHadDefault tells what it was), closes the menu to show it again, measured anew.
+    void ReshowIfRowsChanged(bool bHadDefault);
 
     // Keyboard and tooltips.
     LRESULT OnMenuChar(WCHAR ch);

@@ -5,9 +5,18 @@
 
 // ---- Drag-and-drop objects ----
 
+CLIPFORMAT GetMenuClipFormat()
+{
+    // Registered once per process; the system gives every process the same number for the name.
+    static CLIPFORMAT s_cfMenuItem = 0;
+    if (s_cfMenuItem == 0)
+        s_cfMenuItem = (CLIPFORMAT)RegisterClipboardFormatW(L"Zorvel menu item");
+    return s_cfMenuItem;
+}
+
 void GetMenuDataFormat(DWORD nTymed, FORMATETC* pFormat)
 {
-    pFormat->cfFormat = CF_TEXT;
+    pFormat->cfFormat = GetMenuClipFormat();
     pFormat->ptd = NULL;
     pFormat->dwAspect = DVASPECT_CONTENT;
     pFormat->lindex = -1;
@@ -187,7 +196,15 @@ void CMenuEx::RegisterDropTarget()
     RevokeDropTarget();
     // The external lock keeps the object alive for OLE for as long as it is registered.
     CoLockObjectExternal(static_cast<IDropTarget*>(this), TRUE, FALSE);
-    RegisterDragDrop(m_hMenuWnd, static_cast<IDropTarget*>(this));
+    HRESULT hr = RegisterDragDrop(m_hMenuWnd, static_cast<IDropTarget*>(this));
+    DebugLog(L"RegisterDragDrop 0x%08X\n", (unsigned)hr);
+    if (FAILED(hr))
+    {
+        // The system may have registered the menu window itself (it then asks the owner for the
+        // target with WM_MENUGETOBJECT): that registration is not ours to revoke.
+        CoLockObjectExternal(static_cast<IDropTarget*>(this), FALSE, FALSE);
+        return;
+    }
     m_hDropWnd = m_hMenuWnd;
 }
 
@@ -229,13 +246,30 @@ STDMETHODIMP_(ULONG) CMenuEx::Release()
     return (ULONG)nCount;
 }
 
-int CMenuEx::OnInitMenuPopup()
+int CMenuEx::OnInitMenuPopup(HMENU hPopup)
 {
-    // The menu window of the popup being opened; tooltips, item rectangles and drops refer to it.
-    m_hMenuWnd = FindWindowW(L"#32768", NULL);
+    // Only the main menu's window counts (tooltips, item rectangles and drops refer to it); the
+    // child menu opening over it changes nothing.
+    if (hPopup != m_hMainMenu)
+        return 0;
+    m_hMenuWnd = NULL;
+    FindMenuWindow();
     // A registration of an earlier popup ends here; the first drag in this one registers it.
     RevokeDropTarget();
     return 0;
+}
+
+// Windows may register the menu window as drop target itself and ask, at every item the cursor
+// enters, for the target of that item: it is this object for every item of the main menu.
+LRESULT CMenuEx::OnMenuGetObject(MENUGETOBJECTINFO* pInfo)
+{
+    if (pInfo == NULL || pInfo->riid == NULL || m_hMainMenu == NULL || pInfo->hmenu != m_hMainMenu ||
+        !IsEqualIID(*(const IID*)pInfo->riid, IID_IDropTarget))
+        return MNGO_NOINTERFACE;
+    FindMenuWindow();
+    AddRef();   // for the caller, as for any interface handed out
+    pInfo->pvObj = static_cast<IDropTarget*>(this);
+    return MNGO_NOERROR;
 }
 
 // ---- The drag ----
@@ -263,6 +297,7 @@ int CMenuEx::OnMenuDrag(int nPosition)
 int CMenuEx::PrepareDrag(int nPosition)
 {
     RECT rc;
+    FindMenuWindow();
     if (m_hMenuWnd == NULL || m_hMainMenu == NULL || !GetWindowRect(m_hMenuWnd, &rc))
         return 0;
     StartOle();
@@ -367,12 +402,74 @@ bool CMenuEx::HasMenuData(IDataObject* pDataObj)
     return pDataObj->QueryGetData(&format) == S_OK;
 }
 
-DWORD CMenuEx::GetDropEffect(DWORD grfKeyState, int, int y, DWORD dwOffered)
+// The item under a screen point, with its screen rectangle as shown; -1 none. The platform's hit
+// test knows how far a menu taller than the screen is scrolled; an item rectangle may not (this
+// Wine's does not), and is then moved to where the hit test finds the item's top.
+int CMenuEx::ItemAt(POINT pt, RECT* pRect)
 {
-    int h = ItemHeight(), e = GetSystemMetrics(SM_CXEDGE), s = m_nSepHeight;
-    int yMenu = y - m_nMenuTop;
+    if (m_hMenuWnd == NULL || m_hMainMenu == NULL)
+        return -1;
+    int nPos = MenuItemFromPoint(m_hMenuWnd, m_hMainMenu, pt);
+    if (nPos < 0 || !GetMenuItemRect(m_hMenuWnd, m_hMainMenu, (UINT)nPos, pRect))
+        return -1;
+    if (!PtInRect(pRect, pt))
+    {
+        POINT ptTop = pt;
+        for (int i = pRect->bottom - pRect->top; i > 0; i--)
+        {
+            ptTop.y--;
+            if (MenuItemFromPoint(m_hMenuWnd, m_hMainMenu, ptTop) != nPos)
+                break;
+        }
+        OffsetRect(pRect, 0, ptTop.y + 1 - pRect->top);
+    }
+    return nPos;
+}
+
+// Line l lies just below position l; -1 none. Over an editor the upper half means the line above
+// it and the lower half the line below. Line 0 (into the default slot) covers the lower half of
+// the title, the default editor and the upper half of the separator under the default slot; the
+// top third of "Other Program..." still means the line above it. Gives the line's y in the menu
+// window's client area in *pyLine.
+int CMenuEx::LineAt(POINT pt, int* pyLine)
+{
+    RECT rc;
+    int nPos = ItemAt(pt, &rc);
+    if (nPos < 0)
+        return -1;
+    int y = pt.y - rc.top, h = rc.bottom - rc.top;
+    int nSlotSeparator = FirstListedPosition() - 1;
+    int nLine = -1;
+    if (nPos == TITLE_POSITION)
+        nLine = y >= h / 2 ? 0 : -1;
+    else if (nPos < nSlotSeparator)
+        nLine = 0;
+    else if (nPos == nSlotSeparator)
+        nLine = y < h / 2 ? 0 : nPos;
+    else if (nPos <= LastEditorPosition())
+        nLine = y < h / 2 ? nPos - 1 : nPos;
+    else if (nPos == OtherProgramPosition())
+        nLine = y < h / 3 ? nPos - 1 : -1;
+    if (nLine >= 0 && pyLine != NULL)
+    {
+        // Items move together when the menu scrolls: the line's item is as far off its platform
+        // rectangle as the item under the point.
+        RECT rcLine, rcPlatform;
+        POINT ptOrigin = {0, 0};
+        ClientToScreen(m_hMenuWnd, &ptOrigin);
+        *pyLine = 0;
+        if (GetMenuItemRect(m_hMenuWnd, m_hMainMenu, (UINT)nPos, &rcPlatform) &&
+            GetMenuItemRect(m_hMenuWnd, m_hMainMenu, (UINT)nLine, &rcLine))
+            *pyLine = rcLine.bottom + (rc.top - rcPlatform.top) - ptOrigin.y;
+    }
+    return nLine;
+}
+
+DWORD CMenuEx::GetDropEffect(DWORD grfKeyState, int x, int y, DWORD dwOffered)
+{
     // From the middle of the title to the top third of "Other Program...".
-    if (yMenu < h / 2 + e || yMenu > m_nMenuHeight - (3 * h + s + e) + h / 3 - 1)
+    POINT pt = {x, y};
+    if (LineAt(pt, NULL) < 0)
         return DROPEFFECT_NONE;
     DWORD dwEffect;
     if ((grfKeyState & MK_CONTROL) != 0)
@@ -391,11 +488,37 @@ DWORD CMenuEx::GetDropEffect(DWORD grfKeyState, int, int y, DWORD dwOffered)
     return dwEffect;
 }
 
+// The effect at the point, and the insertion line there (drawn when it changed).
+DWORD CMenuEx::TrackLine(DWORD grfKeyState, POINTL pt, DWORD dwOffered)
+{
+    if (!m_bAcceptData)
+        return DROPEFFECT_NONE;
+    DWORD dwEffect = GetDropEffect(grfKeyState, pt.x, pt.y, dwOffered);
+    POINT ptScreen = {pt.x, pt.y};
+    int yLine = 0;
+    int nLine = dwEffect != DROPEFFECT_NONE ? LineAt(ptScreen, &yLine) : -1;
+    if (nLine < 0)
+    {
+        m_nDropIndex = -1;
+        RestoreMenuImage(NULL);
+        return DROPEFFECT_NONE;
+    }
+    if (nLine != m_nDropIndex)
+    {
+        m_nDropIndex = nLine;
+        DrawInsertMark(yLine);
+    }
+    return dwEffect;
+}
+
+// Windows, reaching the menu through WM_MENUGETOBJECT, leaves and enters the target at every
+// item boundary: entering must show the line at once, as a move over the menu does.
 STDMETHODIMP CMenuEx::DragEnter(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect)
 {
     m_bAcceptData = HasMenuData(pDataObj) ? TRUE : FALSE;
+    DWORD dwEffect = TrackLine(grfKeyState, pt, pdwEffect != NULL ? *pdwEffect : DROPEFFECT_NONE);
     if (pdwEffect != NULL)
-        *pdwEffect = m_bAcceptData ? GetDropEffect(grfKeyState, pt.x, pt.y, *pdwEffect) : DROPEFFECT_NONE;
+        *pdwEffect = dwEffect;
     return S_OK;
 }
 
@@ -403,34 +526,7 @@ STDMETHODIMP CMenuEx::DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect)
 {
     if (pdwEffect == NULL)
         return E_INVALIDARG;
-    if (!m_bAcceptData)
-    {
-        *pdwEffect = DROPEFFECT_NONE;
-        return S_OK;
-    }
-    *pdwEffect = GetDropEffect(grfKeyState, pt.x, pt.y, *pdwEffect);
-    if (*pdwEffect == DROPEFFECT_NONE)
-    {
-        m_nDropIndex = -1;
-        RestoreMenuImage(NULL);
-        return S_OK;
-    }
-    // Line l lies just below position l. Every line but line 0 lies below the separator under
-    // the default slot; above the middle of that separator everything counts as line 0.
-    int h = ItemHeight(), e = GetSystemMetrics(SM_CXEDGE), s = m_nSepHeight;
-    int yMenu = pt.y - m_nMenuTop;
-    int k = FirstListedPosition() - 1;
-    int nLine = 0, yLine = h;
-    if (yMenu >= e + k * h + s / 2)
-    {
-        nLine = (yMenu - e - s + h / 2) / h;
-        yLine = nLine * h + s;
-    }
-    if (nLine != m_nDropIndex)
-    {
-        m_nDropIndex = nLine;
-        DrawInsertMark(yLine);
-    }
+    *pdwEffect = TrackLine(grfKeyState, pt, *pdwEffect);
     return S_OK;
 }
 
@@ -448,8 +544,11 @@ STDMETHODIMP CMenuEx::Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, 
     DWORD dwEffect = DROPEFFECT_NONE;
     if (m_bAcceptData)
     {
-        DropMenuItem(pDataObj);
+        // The line where the button was released: a drop may follow an enter without a move.
+        POINT ptScreen = {pt.x, pt.y};
         dwEffect = GetDropEffect(grfKeyState, pt.x, pt.y, pdwEffect != NULL ? *pdwEffect : DROPEFFECT_NONE);
+        m_nDropIndex = dwEffect != DROPEFFECT_NONE ? LineAt(ptScreen, NULL) : -1;
+        DropMenuItem(pDataObj);
     }
     if (pdwEffect != NULL)
         *pdwEffect = dwEffect;
@@ -493,11 +592,13 @@ HRESULT CMenuEx::DropMenuItem(IDataObject* pDataObj)
     // must then stay as the file is.
     if (!m_pConfig->MoveItem(nFrom, nTo))
         return E_FAIL;
+    bool bHadDefault = HasDefaultEditor();
     MoveMenuItem(m_nDragIndex, m_nDropIndex);
     // The pressed item keeps no highlight in its new place.
     int nUnhilite = m_nDragIndex == DEFAULT_POSITION ? DEFAULT_POSITION + 1 : m_nDropIndex;
     HiliteMenuItem(m_hMenuWnd, m_hMainMenu, (UINT)nUnhilite, MF_BYPOSITION | MF_UNHILITE);
     // The picture restored over the menu still shows the old order.
     RedrawMenuWindow();
+    ReshowIfRowsChanged(bHadDefault);
     return S_OK;
 }

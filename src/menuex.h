@@ -59,8 +59,11 @@ private:
     LONG m_nRefCount;
 };
 
-// The format of a menu drag: CF_TEXT for the content, with the medium type given (TYMED_HGLOBAL
-// for an editor item, TYMED_NULL for anything that must not be dropped).
+// The clipboard format of a menu drag, registered for Zorvel alone ("Zorvel menu item"): no other
+// program's drop target takes a menu drag for text, and no other program's data is dropped here.
+CLIPFORMAT GetMenuClipFormat();
+// The format of a menu drag: the menu's own clipboard format for the content, with the medium type
+// given (TYMED_HGLOBAL for an editor item, TYMED_NULL for anything that must not be dropped).
 void GetMenuDataFormat(DWORD nTymed, FORMATETC* pFormat);
 
 class CMenuEx : public IDropTarget, public CMenuBase
@@ -90,7 +93,12 @@ public:
     STDMETHODIMP DragLeave() override;
     STDMETHODIMP Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
 
-    int OnInitMenuPopup();
+    // A popup menu opens: for the main menu, find its window and end the drop-target
+    // registration of an earlier window.
+    int OnInitMenuPopup(HMENU hPopup);
+    // WM_MENUGETOBJECT: this object as the drop target of every item of the main menu
+    // (MNGO_NOERROR, with a reference for the caller); MNGO_NOINTERFACE for anything else.
+    LRESULT OnMenuGetObject(MENUGETOBJECTINFO* pInfo);
     // Runs the whole drag of the item at the position, inside the menu's tracking; gives 0.
     int OnMenuDrag(int nPosition);
     // The drag's first steps: starts OLE and registers the open menu window as drop target (at
@@ -106,6 +114,9 @@ public:
     void DrawInsertMark(int y);
     bool HasMenuData(IDataObject* pDataObj);
     DWORD GetDropEffect(DWORD grfKeyState, int x, int y, DWORD dwOffered);
+    int ItemAt(POINT pt, RECT* pRect);
+    int LineAt(POINT pt, int* pyLine);
+    DWORD TrackLine(DWORD grfKeyState, POINTL pt, DWORD dwOffered);
     HRESULT DropMenuItem(IDataObject* pDataObj);
 
 private:

@@ -37,6 +37,12 @@ protected:
         for (int i = 1; i <= nSteps; i++)
             zt::MoveMouse(from.x + (to.x - from.x) * i / nSteps, from.y + (to.y - from.y) * i / nSteps);
     }
+    static int ClientY(HWND hMenu, int yScreen)
+    {
+        POINT pt = {0, yScreen};
+        ScreenToClient(hMenu, &pt);
+        return pt.y;
+    }
     // Whether the insertion line is on the screen at client y of the menu window.
     static bool LineShown(HWND hMenu, int y)
     {
@@ -88,9 +94,8 @@ TEST_P(DragKeyE2ETest, DropReordersTheMenuAndTheIniFile)
             WORD vk = GetParam().sKeysym == L"Shift_L" ? VK_SHIFT : VK_CONTROL;
             EXPECT_TRUE(GetAsyncKeyState(vk) & 0x8000) << "the key is not held for Wine";
         }
-        // The line below Alpha: three items and the separator down, in the menu's client area.
-        int nItemH = rects[0].bottom - rects[0].top, nSepH = rects[2].bottom - rects[2].top;
-        EXPECT_TRUE(zt::WaitUntil(3000, [&] { return LineShown(hMenu, 3 * nItemH + nSepH); }))
+        // The line below Alpha, at its lower edge in the menu's client area.
+        EXPECT_TRUE(zt::WaitUntil(3000, [&] { return LineShown(hMenu, ClientY(hMenu, rects[3].bottom)); }))
             << "no insertion line below Alpha";
         if (GetParam().sKeysym.empty())
             zt::SaveScreen(L"menu-drag.bmp");
@@ -139,7 +144,7 @@ TEST_F(DragE2ETest, EscCancelsTheDrag)
     std::vector<RECT> rects = zt::ItemRects(hMenu, Layout(true, 4));
     POINT ptFrom = zt::Center(rects[6]);
     POINT ptTo = {ptFrom.x, rects[3].top + (rects[3].bottom - rects[3].top) * 3 / 4};
-    int yLine = 3 * (rects[0].bottom - rects[0].top) + (rects[2].bottom - rects[2].top);
+    int yLine = ClientY(hMenu, rects[3].bottom);
     {
         zt::MoveMouse(ptFrom.x, ptFrom.y);
         zt::LeftButtonHold button;
@@ -156,6 +161,48 @@ TEST_F(DragE2ETest, EscCancelsTheDrag)
     ExpectZorvelEnds();
     EXPECT_EQ((std::vector<std::wstring>{L"Def", L"Alpha", L"Beta", L"Gamma", L"Eps"}), IniNames());
     EXPECT_EQ(std::wstring::npos, zt::ReadLog().find(L"drag 6")) << "nothing was dropped";
+}
+
+} // namespace
+
+namespace {
+
+// A drop into the empty default slot turns position 1 from a separator into an editor and position
+// 2 into the separator. The open menu keeps the row heights it measured, so it is shown again at
+// the same place, measured anew: a click on position 1 starts the editor dropped there.
+TEST_F(DragE2ETest, DropIntoTheEmptySlotThenAClickOnItStartsIt)
+{
+    WriteIni({Ed(L"", L""), Ed(L"Alpha", L"-a"), Ed(L"Beta", L"-b"), Ed(L"Gamma", L"-g")});
+    StartPanel({L"note.txt"});
+    StartZorvel(L"note.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    RECT rcBefore;
+    GetWindowRect(hMenu, &rcBefore);
+    // Positions: 0 title, 1 separator, 2 Alpha, 3 Beta, 4 Gamma.
+    std::vector<RECT> rects = zt::ItemRects(hMenu, Layout(false, 3));
+    POINT ptFrom = zt::Center(rects[4]);
+    POINT ptTo = {ptFrom.x, rects[0].top + (rects[0].bottom - rects[0].top) * 3 / 4};
+    {
+        zt::MoveMouse(ptFrom.x, ptFrom.y);
+        zt::LeftButtonHold button;
+        ASSERT_TRUE(BeginDrag(hMenu, ptFrom, 4)) << "the drag did not start";
+        Glide(POINT{ptFrom.x, ptFrom.y + 3}, ptTo);
+        button.Release();
+        EXPECT_TRUE(zt::WaitUntil(5000, [&] {
+            return IniNames() == std::vector<std::wstring>{L"Gamma", L"Alpha", L"Beta"};
+        })) << zt::ToUtf8(zt::ReadLog());
+    }
+    zt::WaitUntil(3000, [&] { return !IsWindow(hMenu) || !IsWindowVisible(hMenu); });
+    hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    RECT rcAfter;
+    GetWindowRect(hMenu, &rcAfter);
+    EXPECT_EQ(rcBefore.left, rcAfter.left) << "shown again at the same place";
+    EXPECT_EQ(rcBefore.top, rcAfter.top) << "shown again at the same place";
+    ClickItem(hMenu, Layout(true, 2), 1);
+    ExpectZorvelEnds();
+    EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-g", L"note.txt")}, Launched(1));
 }
 
 } // namespace

@@ -44,3 +44,70 @@ TEST_F(MenuE2ETest, SpaceAnswersTheFirstMatchingEditor)
 }
 
 } // namespace
+
+namespace {
+
+// In the child menu, an editor's letter is no command: the child menu handles its own keys. (The
+// main menu's answer would be a main-menu position, and the child item at that position, here
+// "&Set as Default Editor", would run.)
+TEST_F(MenuE2ETest, AnEditorsLetterInTheChildMenuRunsNothing)
+{
+    WriteIni({Ed(L"Def", L"-d"), Ed(L"&Vim", L"-v"), Ed(L"Alpha", L"-a"), Ed(L"Beta", L"-b")});
+    StartPanel({L"note.txt"});
+    StartZorvel(L"note.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    zt::PostRightButtonUp(m_zorvel.Pid(), hMenu, 4);
+    ASSERT_NE(nullptr, WaitForMenu(2)) << "the child menu did not open";
+    std::string sIniBefore = zt::ReadBytes(m_prog.Ini());
+    zt::PressKey('V');
+    Sleep(500);
+    EXPECT_EQ(nullptr, zt::FindMessageBox(m_zorvel.Pid())) << "a question was asked";
+    EXPECT_EQ(sIniBefore, zt::ReadBytes(m_prog.Ini()));
+    for (int i = 0; i < 2 && zt::WaitUntil(1000, [&] { return !zt::FindMenuWindows(m_zorvel.Pid()).empty(); }); i++)
+        zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+    EXPECT_TRUE(Launched(0).empty());
+    EXPECT_EQ(sIniBefore, zt::ReadBytes(m_prog.Ini()));
+}
+
+// With RunMode 13, Esc held with F4 asks for the menu. The key is still down when the menu opens,
+// and the keyboard repeats it: on Windows each repeat is a key-down with the previous-state bit
+// set. Key-downs sent with SendInput while the key is down arrive here the same way (repeats of
+// the X server never reach this Wine's menu). The repeats leave the menu open; a fresh press
+// after the release closes it.
+TEST_F(MenuE2ETest, HeldEscRepeatsDoNotCloseTheMenuAFreshPressDoes)
+{
+    WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a")}, {{L"RunMode", L"13"}});
+    StartPanel({L"note.txt"});
+    struct EscHeld
+    {
+        EscHeld() { zt::KeyDown(VK_ESCAPE); }
+        ~EscHeld() { Up(); }
+        void Up()
+        {
+            if (bDown)
+                zt::KeyUp(VK_ESCAPE);
+            bDown = false;
+        }
+        bool bDown = true;
+    } esc;
+    StartZorvel(L"note.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu) << "Esc held with F4 did not ask for the menu";
+    for (int i = 0; i < 6; i++)
+    {
+        zt::KeyDown(VK_ESCAPE);
+        Sleep(60);
+    }
+    Sleep(500);
+    EXPECT_TRUE(IsWindow(hMenu) && IsWindowVisible(hMenu)) << "the repeats closed the menu";
+    esc.Up();
+    Sleep(100);
+    zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+    EXPECT_TRUE(Launched(0).empty());
+    EXPECT_EQ((std::vector<int>{0}), MenuResults());
+}
+
+} // namespace

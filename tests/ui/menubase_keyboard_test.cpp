@@ -19,6 +19,7 @@ struct CharCase
 ZT_PRINT_AS_NAME(CharCase)
 
 class MenuCharTest : public zt::MenuFixture, public ::testing::WithParamInterface<CharCase> {};
+class MenuCharHostTest : public zt::MenuFixture {};
 
 // The title "Tom &Jerry.txt" carries a mark of its own that must not count.
 TEST_P(MenuCharTest, AnswersTheTypedCharacter)
@@ -44,6 +45,10 @@ TEST_P(MenuCharTest, AnswersTheTypedCharacter)
 // slot is empty). The group's extension is txt.
 const std::vector<zt::EditorDef> kMatching = {Editor(L"D", L"txt,"), Editor(L"A", L"htm,"), Editor(L"B", L"txt,"),
                                               Editor(L"C", L"t*,")};
+// Letters of other scripts: the typed letter and the marked one differ in case only.
+// Positions: 1 &Блокнот, 3 &éditeur, 4 &ωmega, 5 &Ärger.
+const std::vector<zt::EditorDef> kScripts = {Editor(L"&\x0411\x043b\x043e\x043a\x043d\x043e\x0442"),
+                                             Editor(L"&\x00e9" L"diteur"), Editor(L"&\x03c9mega"), Editor(L"&\x00c4rger")};
 // Letters: three editors marked N (one in lower case in its name), one marked V.
 const std::vector<zt::EditorDef> kLetters = {Editor(L"&Default"), Editor(L"&Notepad"), Editor(L"Hex &Navigator"),
                                              Editor(L"&nano"), Editor(L"&Vim"), Editor(L"No mark")};
@@ -72,7 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"SharedLetterBelowAllWraps", kLetters, 6, L'N', 3, MNC_SELECT},
         CharCase{"TitleLetterIgnored", kLetters, -1, L'J', 0, MNC_IGNORE},
         CharCase{"UnmarkedLetterIgnored", kLetters, -1, L'M', 0, MNC_IGNORE},
-        CharCase{"CharacterBeyondOneByte", kLetters, -1, L'\x0416', 0, MNC_IGNORE}),
+        CharCase{"CharacterBeyondOneByte", kLetters, -1, L'\x0416', 0, MNC_IGNORE},
+        CharCase{"CyrillicLowerCaseTyped", kScripts, -1, L'\x0431', 1, MNC_EXECUTE},
+        CharCase{"CyrillicUpperCaseTyped", kScripts, -1, L'\x0411', 1, MNC_EXECUTE},
+        CharCase{"LatinOneUpperCaseTyped", kScripts, -1, L'\x00c9', 3, MNC_EXECUTE},
+        CharCase{"GreekUpperCaseTyped", kScripts, -1, L'\x03a9', 4, MNC_EXECUTE},
+        CharCase{"LatinOneLowerCaseTyped", kScripts, -1, L'\x00e4', 5, MNC_EXECUTE},
+        CharCase{"OtherCyrillicLetterIgnored", kScripts, -1, L'\x0436', 0, MNC_IGNORE}),
     [](const ::testing::TestParamInfo<CharCase>& info) { return std::string(info.param.pszName); });
+
+// WM_MENUCHAR names the menu it comes from: only the main menu's positions are answered. In the
+// child menu an answer with a main-menu position would run the child item at that position.
+TEST_F(MenuCharHostTest, OnlyTheMainMenuIsAnswered)
+{
+    Load(kLetters);
+    Menu().LoadChildMenu();
+    ASSERT_NE(nullptr, Menu().m_hChildMenu);
+    LRESULT nMain = SendMessageW(g_hHostWnd, WM_MENUCHAR, MAKEWPARAM(L'v', MF_POPUP), (LPARAM)Menu().m_hMainMenu);
+    EXPECT_EQ(MAKELRESULT(6, MNC_EXECUTE), nMain);
+    for (WCHAR ch : {L'v', L'N', L' '})
+    {
+        LRESULT nChild = SendMessageW(g_hHostWnd, WM_MENUCHAR, MAKEWPARAM(ch, MF_POPUP), (LPARAM)Menu().m_hChildMenu);
+        EXPECT_NE(MNC_EXECUTE, HIWORD(nChild)) << "character " << (int)ch;
+        EXPECT_NE(MNC_SELECT, HIWORD(nChild)) << "character " << (int)ch;
+    }
+}
 
 } // namespace

@@ -519,6 +519,32 @@ TEST_F(MenuTest, ShowMainMenuBuildsOnceThenAdaptsToTheNextGroup)
     EXPECT_EQ(0, pSecond->m_nShellOpen);
 }
 
+// Windows may close a popup menu at once when the window that shows it again is not in front,
+// unless a message reached that window after the previous menu ended: a null message waits for the
+// host window after every showing (this Wine shows the next menu either way).
+TEST_F(MenuTest, ANullMessageFollowsEveryShowing)
+{
+    ASSERT_TRUE(m_ini.Write({Ed(L"D"), Ed(L"A")}, {{L"Tooltips", L"0"}}));
+    // Filter values 0 and 0 would take every message: the posted ones are read one by one.
+    auto TakeNullMessage = [] {
+        MSG msg;
+        bool bNull = false;
+        while (PeekMessageW(&msg, g_hHostWnd, 0, 0, PM_REMOVE | PM_NOYIELD))
+            bNull = bNull || msg.message == WM_NULL;
+        return bNull;
+    };
+    TakeNullMessage();
+    HWND hMenuWnd = NULL;
+    int nResult;
+    {
+        zt::Helper esc([&] { EscapeMenuWhenOpen(&hMenuWnd); });
+        nResult = Menu().ShowMainMenu(Group({L"report.txt"}));
+    }
+    ASSERT_NE(nullptr, hMenuWnd) << "the main menu did not open";
+    EXPECT_EQ(0, nResult);
+    EXPECT_TRUE(TakeNullMessage()) << "no message after the menu";
+}
+
 // ---- Commands that change the group and the INI file ----
 
 struct SetDefaultCase

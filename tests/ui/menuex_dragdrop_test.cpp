@@ -23,7 +23,16 @@ const std::vector<zt::EditorDef> kFive = {Editor(L"D"), Editor(L"A"), Editor(L"B
 const std::vector<zt::EditorDef> kNoDefault = {Editor(L""), Editor(L"A"), Editor(L"B"), Editor(L"C"), Editor(L"E")};
 
 const UINT kInsideTimer = 0x5A17;
+const UINT kScrollTimer = 0x5A18;
 std::function<void()>* g_pInside = nullptr;
+
+// Up from no highlight selects the last item; a menu taller than the screen scrolls to it.
+void CALLBACK ScrollToTheEnd(HWND hWnd, UINT, UINT_PTR nId, DWORD)
+{
+    KillTimer(hWnd, nId);
+    PostMessageW(hWnd, WM_KEYDOWN, VK_UP, 1);
+    PostMessageW(hWnd, WM_KEYUP, VK_UP, 0xC0000001);
+}
 
 void CALLBACK RunInside(HWND hWnd, UINT, UINT_PTR nId, DWORD)
 {
@@ -41,7 +50,7 @@ class DragDropTest : public zt::MenuFixture
 protected:
     // Runs the function on this thread inside the tracking of the main menu, once its window is
     // open and painted, then ends the menu. Gives whether it ran.
-    bool InsideMenu(const std::function<void()>& fn)
+    bool InsideMenu(const std::function<void()>& fn, bool bScrollToEnd = false)
     {
         bool bRan = false;
         std::function<void()> body = [&] {
@@ -53,9 +62,12 @@ protected:
         };
         g_pInside = &body;
         SetForegroundWindow(g_hHostWnd);
-        SetTimer(g_hHostWnd, kInsideTimer, 150, RunInside);
+        if (bScrollToEnd)
+            SetTimer(g_hHostWnd, kScrollTimer, 100, ScrollToTheEnd);
+        SetTimer(g_hHostWnd, kInsideTimer, bScrollToEnd ? 600 : 150, RunInside);
         TrackPopupMenu(Menu().m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE, 200, 150, 0, g_hHostWnd, NULL);
         KillTimer(g_hHostWnd, kInsideTimer);
+        KillTimer(g_hHostWnd, kScrollTimer);
         g_pInside = nullptr;
         return bRan;
     }
@@ -70,6 +82,45 @@ protected:
     {
         RECT rc = ItemRect(nPosition);
         return POINTL{(rc.left + rc.right) / 2, rc.top + (LONG)((rc.bottom - rc.top) * fHeight)};
+    }
+    // The screen rectangle of an item as the open menu shows it, found by the platform's hit test
+    // down the middle of the menu window (it knows how far the menu is scrolled); empty when the
+    // item is not shown.
+    RECT ShownRect(int nPosition)
+    {
+        RECT rcWindow, rc = {0, 0, 0, 0};
+        GetWindowRect(Menu().m_hMenuWnd, &rcWindow);
+        POINT pt = {(rcWindow.left + rcWindow.right) / 2, rcWindow.top};
+        for (; pt.y < rcWindow.bottom; pt.y++)
+        {
+            if (MenuItemFromPoint(Menu().m_hMenuWnd, Menu().m_hMainMenu, pt) != nPosition)
+                continue;
+            if (rc.bottom == 0)
+                rc = RECT{rcWindow.left, pt.y, rcWindow.right, pt.y + 1};
+            rc.bottom = pt.y + 1;
+        }
+        return rc;
+    }
+    POINTL ShownAt(int nPosition, double fHeight)
+    {
+        RECT rc = ShownRect(nPosition);
+        return POINTL{(rc.left + rc.right) / 2, rc.top + (LONG)((rc.bottom - rc.top) * fHeight)};
+    }
+    // Whether the insertion line is drawn at screen y (or the pixel above) in the menu's middle. Read
+    // from the menu window's own picture: this Wine copies it to the screen only later.
+    bool LineDrawnAt(int y)
+    {
+        HWND hMenuWnd = Menu().m_hMenuWnd;
+        RECT rcClient;
+        GetClientRect(hMenuWnd, &rcClient);
+        POINT pt = {0, y};
+        ScreenToClient(hMenuWnd, &pt);
+        pt.x = rcClient.right / 2;
+        HDC hDC = GetDC(hMenuWnd);
+        COLORREF crLine = GetSysColor(COLOR_MENUTEXT);
+        bool bShown = GetPixel(hDC, pt.x, pt.y) == crLine || GetPixel(hDC, pt.x, pt.y - 1) == crLine;
+        ReleaseDC(hMenuWnd, hDC);
+        return bShown;
     }
     IDropTarget* Target() { return static_cast<IDropTarget*>(&Menu()); }
     static std::vector<std::wstring> DragLogLines()
@@ -174,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Drops: the menu and the INI file ----
 
-enum DataKind { MENU_DATA, FOREIGN_DATA };
+enum DataKind { MENU_DATA, FOREIGN_DATA, FOREIGN_TEXT };
 
 struct DropCase
 {
@@ -207,7 +258,8 @@ TEST_P(DragDropCaseTest, DropMovesMenuAndIniAlike)
         else
         {
             // Text of another program: a format that is not the menu's.
-            FORMATETC format = {CF_UNICODETEXT, NULL, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+            FORMATETC format = {(CLIPFORMAT)(c.eData == FOREIGN_TEXT ? CF_TEXT : CF_UNICODETEXT), NULL,
+                                DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
             STGMEDIUM medium = {};
             medium.tymed = TYMED_HGLOBAL;
             pData = new CDataObject(&format, &medium);
@@ -273,8 +325,200 @@ INSTANTIATE_TEST_SUITE_P(
                  {L"drag 4 drop -1"}},
         DropCase{"SettingsCannotBeDragged", true, 9, MENU_DATA, 4, 0.75, DROPEFFECT_NONE, kFiveBefore, {}, {}},
         DropCase{"TitleCannotBeDragged", true, 0, MENU_DATA, 4, 0.75, DROPEFFECT_NONE, kFiveBefore, {}, {}},
-        DropCase{"AnotherFormatIsRefused", true, 4, FOREIGN_DATA, 6, 0.75, DROPEFFECT_NONE, kFiveBefore, {}, {}}),
+        DropCase{"AnotherFormatIsRefused", true, 4, FOREIGN_DATA, 6, 0.75, DROPEFFECT_NONE, kFiveBefore, {}, {}},
+        DropCase{"PlainTextIsRefused", true, 4, FOREIGN_TEXT, 6, 0.75, DROPEFFECT_NONE, kFiveBefore, {}, {}}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.pszName); });
+
+// ---- The menu window and the ways Windows reaches the drop target ----
+
+// Another "#32768" window may lie above the menu's own when it opens (another program's menu, or
+// one made just then): the menu takes the window that shows its main menu.
+HWND g_hDecoy = NULL;
+
+LRESULT CALLBACK MakeDecoyBeforeInitMenuPopup(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* p = (const CWPSTRUCT*)lParam;
+    if (nCode == HC_ACTION && p != nullptr && p->message == WM_INITMENUPOPUP && g_hDecoy == NULL)
+        g_hDecoy = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"#32768", L"", WS_POPUP, 0, 0, 10, 10, NULL,
+                                   NULL, NULL, NULL);
+    return CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+
+TEST_F(DragDropTest, TheMenuWindowIsTheOneShowingTheMainMenu)
+{
+    Load(kFive);
+    g_hDecoy = NULL;
+    HHOOK hHook = SetWindowsHookExW(WH_CALLWNDPROC, MakeDecoyBeforeInitMenuPopup, NULL, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hHook);
+    HWND hSeen = NULL, hOwn = NULL;
+    bool bRan = InsideMenu([&] {
+        hSeen = Menu().m_hMenuWnd;
+        for (HWND h : zt::FindMenuWindows(GetCurrentProcessId()))
+            if ((HMENU)SendMessageW(h, MN_GETHMENU, 0, 0) == Menu().m_hMainMenu)
+                hOwn = h;
+    });
+    UnhookWindowsHookEx(hHook);
+    ASSERT_NE(nullptr, g_hDecoy) << "no other menu window could be made";
+    DestroyWindow(g_hDecoy);
+    EXPECT_TRUE(bRan) << "the menu did not find its open window";
+    EXPECT_NE(nullptr, hOwn);
+    EXPECT_EQ(hOwn, hSeen);
+    EXPECT_NE(g_hDecoy, hSeen);
+    g_hDecoy = NULL;
+}
+
+// A drop target of its own, standing for the one the system may register on the menu window.
+class OtherDropTarget : public IDropTarget
+{
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget))
+        {
+            *ppv = static_cast<IDropTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return (ULONG)++m_nRefs; }
+    STDMETHODIMP_(ULONG) Release() override { return (ULONG)--m_nRefs; }
+    STDMETHODIMP DragEnter(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
+    STDMETHODIMP DragOver(DWORD, POINTL, DWORD*) override { return S_OK; }
+    STDMETHODIMP DragLeave() override { return S_OK; }
+    STDMETHODIMP Drop(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
+    int m_nRefs = 1;
+};
+
+// Windows' menu may register its window as drop target itself. The menu's own registration then
+// fails: the result is logged, and the system's registration is never revoked by the menu.
+TEST_F(DragDropTest, ARegistrationOfTheSystemIsLoggedAndLeftAlone)
+{
+    Load(kFive);
+    zt::ClearLog();
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(NULL)));
+    OtherDropTarget other;
+    HANDLE hOther = NULL, hAfterDrag = NULL, hAfterReopen = NULL;
+    ASSERT_TRUE(InsideMenu([&] {
+        HWND hMenuWnd = Menu().m_hMenuWnd;
+        ASSERT_EQ(S_OK, RegisterDragDrop(hMenuWnd, &other));
+        hOther = GetPropW(hMenuWnd, L"OleDropTargetInterface");
+        ASSERT_EQ(1, Menu().PrepareDrag(4));
+        Menu().FreeMenuImage();
+        hAfterDrag = GetPropW(hMenuWnd, L"OleDropTargetInterface");
+        // What the menu registered ends when its popup opens again.
+        SendMessageW(g_hHostWnd, WM_INITMENUPOPUP, (WPARAM)Menu().m_hMainMenu, 0);
+        hAfterReopen = GetPropW(hMenuWnd, L"OleDropTargetInterface");
+        RevokeDragDrop(hMenuWnd);
+    }));
+    OleUninitialize();
+    EXPECT_NE(nullptr, hOther);
+    EXPECT_EQ(hOther, hAfterDrag);
+    EXPECT_EQ(hOther, hAfterReopen) << "the menu revoked a registration that was not its own";
+    EXPECT_NE(std::wstring::npos, zt::ReadLog().find(L"RegisterDragDrop 0x80040101")) << zt::ToUtf8(zt::ReadLog());
+}
+
+// Windows asks the owner with WM_MENUGETOBJECT for the drop target of the item under the cursor,
+// then leaves and enters that target at every item boundary, and may drop right after entering.
+// This Wine never asks: the test asks as Windows does and drives the target it is given. Eps
+// (position 6) dropped on the lower half of Alpha (3) lands at position 4.
+TEST_F(DragDropTest, TheTargetGivenForEachItemShowsTheLineAndTakesTheDrop)
+{
+    Load(kFive);
+    Menu().LoadChildMenu();
+    zt::ClearLog();
+    ASSERT_TRUE(InsideMenu([&] {
+        auto Ask = [&](UINT nPos, HMENU hMenu, const IID& iid, IDropTarget** ppTarget) {
+            MENUGETOBJECTINFO info = {};
+            info.dwFlags = MNGOF_BOTTOMGAP;
+            info.uPos = nPos;
+            info.hmenu = hMenu;
+            info.riid = (PVOID)&iid;
+            LRESULT nResult = SendMessageW(g_hHostWnd, WM_MENUGETOBJECT, 0, (LPARAM)&info);
+            *ppTarget = (IDropTarget*)info.pvObj;
+            return nResult;
+        };
+        IDropTarget* pTarget = nullptr;
+        EXPECT_EQ(MNGO_NOINTERFACE, Ask(3, Menu().m_hMainMenu, IID_IDataObject, &pTarget));
+        EXPECT_EQ(MNGO_NOINTERFACE, Ask(3, Menu().m_hChildMenu, IID_IDropTarget, &pTarget));
+        ASSERT_EQ(1, Menu().PrepareDrag(6));
+        LONG nRefsBefore = Menu().m_nRefCount;
+        IDataObject* pData = Menu().CreateDragData(6);
+        ASSERT_NE(nullptr, pData);
+        for (int nPos : {5, 4, 3})
+        {
+            ASSERT_EQ(MNGO_NOERROR, Ask((UINT)nPos, Menu().m_hMainMenu, IID_IDropTarget, &pTarget)) << nPos;
+            ASSERT_EQ(Target(), pTarget);
+            DWORD dwEffect = DROPEFFECT_MOVE;
+            EXPECT_EQ(S_OK, pTarget->DragEnter(pData, MK_LBUTTON, At(nPos, 0.75), &dwEffect));
+            EXPECT_EQ((DWORD)DROPEFFECT_MOVE, dwEffect);
+            EXPECT_EQ(nPos, Menu().m_nDropIndex) << "no line after entering at position " << nPos;
+            if (nPos != 3)
+                EXPECT_EQ(S_OK, pTarget->DragLeave());
+            else
+            {
+                dwEffect = DROPEFFECT_MOVE;
+                EXPECT_EQ(S_OK, pTarget->Drop(pData, 0, At(nPos, 0.75), &dwEffect));
+                EXPECT_EQ((DWORD)DROPEFFECT_MOVE, dwEffect);
+            }
+            pTarget->Release();
+        }
+        pData->Release();
+        Menu().FreeMenuImage();
+        EXPECT_EQ(nRefsBefore, Menu().m_nRefCount) << "a reference handed out did not come back";
+    }));
+    EXPECT_EQ(WithFixed({L"T:report.txt", L"100:D*", L"-", L"101:A", L"102:E", L"103:B", L"104:C"}), Pic());
+    EXPECT_EQ((std::vector<std::wstring>{L"D", L"A", L"E", L"B", L"C"}), m_ini.Names());
+}
+
+// ---- A menu that scrolls ----
+
+// More editors than the screen holds: the platform scrolls the menu, and the line and the drop
+// follow the items as shown. 60 editors on the 800-pixel screen, scrolled to the end; E<k> stands
+// at position k + 2 (E0, the default editor, at 1). E56 dropped on the lower half of E50 lands
+// below it.
+TEST_F(DragDropTest, ScrolledMenuDropsWhereTheLineShows)
+{
+    ASSERT_LE(GetSystemMetrics(SM_CYSCREEN), 800) << "the menu must be taller than the screen";
+    std::vector<zt::EditorDef> editors;
+    std::vector<std::wstring> names;
+    for (int k = 0; k < 60; k++)
+    {
+        editors.push_back(Editor(L"E" + std::to_wstring(k)));
+        names.push_back(L"E" + std::to_wstring(k));
+    }
+    Load(editors);
+    zt::ClearLog();
+    bool bFirstShown = true, bLineShown = false;
+    ASSERT_TRUE(InsideMenu(
+        [&] {
+            bFirstShown = ShownRect(3).bottom > 0;
+            ASSERT_EQ(1, Menu().PrepareDrag(58));
+            IDataObject* pData = Menu().CreateDragData(58);
+            ASSERT_NE(nullptr, pData);
+            DWORD dwEffect = DROPEFFECT_MOVE;
+            Target()->DragEnter(pData, MK_LBUTTON, ShownAt(58, 0.5), &dwEffect);
+            dwEffect = DROPEFFECT_MOVE;
+            POINTL pt = ShownAt(52, 0.75);
+            Target()->DragOver(MK_LBUTTON, pt, &dwEffect);
+            EXPECT_EQ(52, Menu().m_nDropIndex) << "the line below E50";
+            EXPECT_EQ((DWORD)DROPEFFECT_MOVE, dwEffect);
+            bLineShown = LineDrawnAt(ShownRect(52).bottom);
+            dwEffect = DROPEFFECT_MOVE;
+            EXPECT_EQ(S_OK, Target()->Drop(pData, 0, pt, &dwEffect));
+            pData->Release();
+            Menu().FreeMenuImage();
+        },
+        true));
+    EXPECT_FALSE(bFirstShown) << "the menu is not scrolled: E1 is still shown";
+    EXPECT_TRUE(bLineShown) << "the line is not drawn below E50 as shown";
+    names.erase(names.begin() + 56);
+    names.insert(names.begin() + 51, L"E56");
+    EXPECT_EQ(names, m_ini.Names());
+    EXPECT_EQ(L"151:E56", Pic()[53]);
+    EXPECT_EQ((std::vector<std::wstring>{L"drag 58 drop 52", L"drag 58 drop 53, from 56 to 51"}), DragLogLines());
+}
 
 } // namespace
 
@@ -393,7 +637,7 @@ struct FetchCase
 {
     const char* pszName;
     DWORD nStoredTymed;
-    CLIPFORMAT cfRequested;
+    CLIPFORMAT cfRequested;   // 0: the menu's own format
     DWORD nRequestedAspect;
     DWORD nRequestedTymed;
     HRESULT hr;   // of QueryGetData and GetData alike
@@ -410,7 +654,8 @@ TEST_P(DataObjectFetchTest, OffersOnlyTheMenuFormat)
     STGMEDIUM medium = {};
     medium.tymed = TYMED_HGLOBAL;
     CDataObject* pData = new CDataObject(&stored, &medium);
-    FORMATETC request = {c.cfRequested, NULL, c.nRequestedAspect, -1, c.nRequestedTymed};
+    FORMATETC request = {c.cfRequested != 0 ? c.cfRequested : stored.cfFormat, NULL, c.nRequestedAspect, -1,
+                         c.nRequestedTymed};
     EXPECT_EQ(c.hr, pData->QueryGetData(&request));
     STGMEDIUM out;
     memset(&out, 0xAB, sizeof(out));
@@ -427,15 +672,31 @@ TEST_P(DataObjectFetchTest, OffersOnlyTheMenuFormat)
 
 INSTANTIATE_TEST_SUITE_P(
     Fetches, DataObjectFetchTest,
-    ::testing::Values(FetchCase{"MenuFormat", TYMED_HGLOBAL, CF_TEXT, DVASPECT_CONTENT, TYMED_HGLOBAL, S_OK},
-                      FetchCase{"AnyOfSeveralMedia", TYMED_HGLOBAL, CF_TEXT, DVASPECT_CONTENT,
+    ::testing::Values(FetchCase{"MenuFormat", TYMED_HGLOBAL, 0, DVASPECT_CONTENT, TYMED_HGLOBAL, S_OK},
+                      FetchCase{"AnyOfSeveralMedia", TYMED_HGLOBAL, 0, DVASPECT_CONTENT,
                                 TYMED_HGLOBAL | TYMED_ISTREAM, S_OK},
-                      FetchCase{"OtherMedium", TYMED_HGLOBAL, CF_TEXT, DVASPECT_CONTENT, TYMED_ISTREAM, DV_E_FORMATETC},
-                      FetchCase{"OtherClipboardFormat", TYMED_HGLOBAL, CF_UNICODETEXT, DVASPECT_CONTENT, TYMED_HGLOBAL,
+                      FetchCase{"OtherMedium", TYMED_HGLOBAL, 0, DVASPECT_CONTENT, TYMED_ISTREAM, DV_E_FORMATETC},
+                      FetchCase{"Text", TYMED_HGLOBAL, CF_TEXT, DVASPECT_CONTENT, TYMED_HGLOBAL, DV_E_FORMATETC},
+                      FetchCase{"UnicodeText", TYMED_HGLOBAL, CF_UNICODETEXT, DVASPECT_CONTENT, TYMED_HGLOBAL,
                                 DV_E_FORMATETC},
-                      FetchCase{"OtherAspect", TYMED_HGLOBAL, CF_TEXT, DVASPECT_ICON, TYMED_HGLOBAL, DV_E_FORMATETC},
-                      FetchCase{"NotAnEditorItem", TYMED_NULL, CF_TEXT, DVASPECT_CONTENT, TYMED_HGLOBAL, DV_E_FORMATETC}),
+                      FetchCase{"OtherAspect", TYMED_HGLOBAL, 0, DVASPECT_ICON, TYMED_HGLOBAL, DV_E_FORMATETC},
+                      FetchCase{"NotAnEditorItem", TYMED_NULL, 0, DVASPECT_CONTENT, TYMED_HGLOBAL, DV_E_FORMATETC}),
     [](const ::testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.pszName); });
+
+// The drag's data is no text that another program could take (and read nothing from): its format
+// is one registered for the menu, the same at every request.
+TEST(DragObjects, TheMenuFormatIsRegisteredAndNotText)
+{
+    FORMATETC format, again;
+    GetMenuDataFormat(TYMED_HGLOBAL, &format);
+    GetMenuDataFormat(TYMED_HGLOBAL, &again);
+    EXPECT_EQ(format.cfFormat, again.cfFormat);
+    EXPECT_GE(format.cfFormat, 0xC000) << "not a registered format";
+    for (CLIPFORMAT cf : {CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT, CF_HDROP})
+        EXPECT_NE(cf, format.cfFormat);
+    WCHAR sName[64] = L"";
+    EXPECT_GT(GetClipboardFormatNameW(format.cfFormat, sName, 64), 0);
+}
 
 struct ContinueCase
 {

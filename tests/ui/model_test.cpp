@@ -522,7 +522,9 @@ public:
         {
             int j = shown[Rand((int)shown.size())];
             int p = PositionOf(j);
-            int nWhat = Rand(4);
+            int nWhat = Rand(5);
+            if (nWhat == 4)
+                return DropStep(j, p);
             if (nWhat == 0 && p != 1)
             {
                 op << "menu: set as default, position " << p;
@@ -631,6 +633,41 @@ public:
         }
         }
         Rebuild();
+        return op.str();
+    }
+
+    // A drag in the open menu: the editor at position p dropped on line l (just below position l),
+    // through the menu's drop target. It ends at position t: below the line when the line lies
+    // above it, at the line when below. At position 1 it is the default editor; the default editor
+    // moved down leaves the slot empty; otherwise the slot stays as it was.
+    std::string DropStep(int j, int p)
+    {
+        CMenuEx& menu = Menu();
+        int nLast = menu.LastEditorPosition();
+        int l = Rand(nLast + 1);
+        if (l == 1 && m_model.DefaultShown())
+            l = 0;   // with a filled slot the separator's line is line 0
+        int t = l < p ? l + 1 : l;
+        std::ostringstream op;
+        op << "menu: drag position " << p << " to line " << l;
+        if (t != p)
+        {
+            int nTo;
+            if (t == 1)
+                nTo = 0;
+            else if (j == 0)
+                nTo = t - 1;
+            else
+                nTo = t - 1 - (m_model.DefaultShown() ? 1 : 0);
+            m_model.MoveItem(j, nTo);
+        }
+        IDataObject* pData = menu.CreateDragData(p);
+        if (pData == nullptr)
+            return op.str() + " (no data object)";
+        menu.m_nDragIndex = p;
+        menu.m_nDropIndex = l;
+        menu.DropMenuItem(pData);
+        pData->Release();
         return op.str();
     }
 
