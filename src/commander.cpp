@@ -431,12 +431,11 @@ int CCommander::Dispatch(bool bForeground)
 
 HANDLE CCommander::ExecuteAll()
 {
-    // 1 is no process handle: the entry's wait on it returns at once.
-    HANDLE hResult = (HANDLE)1;
+    HANDLE hResult = NO_GROUPS_HANDLE;
     for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
     {
         HANDLE hProcess = pGroup->Execute();
-        bool bStarted = hResult != NULL && hResult != (HANDLE)1;
+        bool bStarted = hResult != NULL && hResult != NO_GROUPS_HANDLE;
         // A group that starts nothing keeps the last editor that was started: the entry waits
         // on it for a temporary file.
         if (hProcess == NULL && bStarted)

@@ -4,6 +4,10 @@
 #include <windows.h>
 #include "filegroup.h"
 
+// ExecuteAll's result when there are no groups: no process handle, so the entry's wait on it
+// returns at once.
+#define NO_GROUPS_HANDLE ((HANDLE)1)
+
 class CCommander
 {
 public:
@@ -38,6 +42,8 @@ public:
     int RunForeground();
     int RunGroups(bool bForeground);
     void EnsureMenu();
+    // The handle of the last editor started, null when the groups started none, or
+    // NO_GROUPS_HANDLE without groups.
     HANDLE ExecuteAll();
 
     // Fits m_sDir to the form of the list lines, given the current line.

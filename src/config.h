@@ -96,6 +96,14 @@ public:
 // The Mode cell's text: a number.
 #define MODE_TEXT_CCH 32
 
+// The list view's columns (subitem indexes), in the order of their headers.
+#define SUB_NAME     0
+#define SUB_PATH     1
+#define SUB_PARAM    2
+#define SUB_MODE     3
+#define SUB_EXTS     4
+#define COLUMN_COUNT 5
+
 // Image, item data and Mode text of a list row: what travels with a record when rows move.
 struct CListRowData
 {

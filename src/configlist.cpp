@@ -8,12 +8,6 @@
 // The last list view given to a constructor; there is one such list at a time.
 HWND g_hConfigList = NULL;
 
-#define SUB_NAME  0
-#define SUB_PATH  1
-#define SUB_PARAM 2
-#define SUB_MODE  3
-#define SUB_EXTS  4
-
 // ---- thin helpers over the list view's messages ----
 
 static int RowCount()

@@ -11,7 +11,6 @@
 
 static const WCHAR* const SECTION_SETTINGS = L"Settings";
 
-#define COLUMN_COUNT  5
 #define MIN_TRACK_CX  520
 #define MIN_TRACK_CY  280
 // Posted to itself once the modal loop has shown the dialog (see OnShown).
@@ -172,9 +171,9 @@ void CDialogSettings::LoadList()
         if (item.m_sName[0] == 0 && item.m_nMode != 0)
         {
             // The store leaves the Mode cell of a nameless row alone; this row has a mode to keep.
-            WCHAR sMode[32];
+            WCHAR sMode[MODE_TEXT_CCH];
             SafeFormat(sMode, _countof(sMode), L"%d", (int)item.m_nMode);
-            ListView_SetItemText(m_hList, m_pListConfig->GetCount() - 1, 3, sMode);
+            ListView_SetItemText(m_hList, m_pListConfig->GetCount() - 1, SUB_MODE, sMode);
         }
     }
     ListView_SetItemState(m_hList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -385,7 +384,7 @@ static bool PathCellEmpty(HWND hList, int nRow)
 {
     WCHAR sPath[PATH_CCH];
     sPath[0] = 0;
-    ListView_GetItemText(hList, nRow, 1, sPath, _countof(sPath));
+    ListView_GetItemText(hList, nRow, SUB_PATH, sPath, _countof(sPath));
     return sPath[0] == 0;
 }
 

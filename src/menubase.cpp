@@ -419,7 +419,7 @@ int CMenuBase::ShowMainMenu(CFileGroup* pgroup)
     m_hMenuWnd = NULL;
     DebugLog(L"ShowMainMenu ID=%d", nId);
     OnMainCommand(nId);
-    if (((m_nFlags & FLAG_SHOW_AGAIN) != 0 && nId == 0) || (nId >= 1 && nId <= 19))
+    if (((m_nFlags & FLAG_SHOW_AGAIN) != 0 && nId == 0) || (nId >= ID_DIALOG_FIRST && nId <= ID_DIALOG_LAST))
     {
         if ((m_nFlags & FLAG_REBUILD) != 0)
             LoadMainMenu();

@@ -17,6 +17,10 @@ class CMenuItem;
 #define ID_ABOUT         12
 #define ID_TITLE         99
 #define ID_EDITOR_BASE   100
+// The dialog commands (ID_OTHER_PROGRAM to ID_ABOUT) lie in this range; after any id in it the
+// main menu is shown again.
+#define ID_DIALOG_FIRST  1
+#define ID_DIALOG_LAST   19
 #define ID_CHILD_ASSOCIATE_OPEN 20
 #define ID_CHILD_ONLY_OPEN      21
 #define ID_CHILD_SET_DEFAULT    22

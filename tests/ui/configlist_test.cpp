@@ -29,7 +29,7 @@ protected:
         m_hList = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
                                   0, 0, 600, 300, m_hWnd, NULL, NULL, NULL);
         ASSERT_NE(nullptr, m_hList);
-        for (int i = 0; i < 5; i++)
+        for (int i = 0; i < COLUMN_COUNT; i++)
         {
             LVCOLUMNW col = {};
             col.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -75,7 +75,7 @@ protected:
         for (int i = 0; i < n; i++)
         {
             WCHAR sName[NAME_CCH] = {};
-            ListView_GetItemText(m_hList, i, 0, sName, NAME_CCH);
+            ListView_GetItemText(m_hList, i, SUB_NAME, sName, NAME_CCH);
             s += sName[0] ? std::wstring(sName) : L"_";
         }
         return s;
@@ -231,13 +231,13 @@ TEST_F(ListFixture, ModeCellOfANamelessRecordIsLeftAsItWas)
     CListConfig list(m_hList);
     CEditorItem a = Record(L"A", L"", -3);
     list.AddItem(&a);
-    EXPECT_EQ(L"-3", Cell(0, 3));
+    EXPECT_EQ(L"-3", Cell(0, SUB_MODE));
     list.RemoveItem(0);   // empties the default place
-    EXPECT_EQ(L"", Cell(0, 0));
-    EXPECT_EQ(L"", Cell(0, 1));
-    EXPECT_EQ(L"", Cell(0, 2));
-    EXPECT_EQ(L"", Cell(0, 4));
-    EXPECT_EQ(L"-3", Cell(0, 3));
+    EXPECT_EQ(L"", Cell(0, SUB_NAME));
+    EXPECT_EQ(L"", Cell(0, SUB_PATH));
+    EXPECT_EQ(L"", Cell(0, SUB_PARAM));
+    EXPECT_EQ(L"", Cell(0, SUB_EXTS));
+    EXPECT_EQ(L"-3", Cell(0, SUB_MODE));
 }
 
 TEST_F(ListFixture, CellsAreReadBackWithinTheirFields)
@@ -245,7 +245,7 @@ TEST_F(ListFixture, CellsAreReadBackWithinTheirFields)
     CListConfig list(m_hList);
     std::wstring sLong(600, L'x');
     Fill(list, L"a");
-    for (int sub = 0; sub < 5; sub++)
+    for (int sub = 0; sub < COLUMN_COUNT; sub++)
         ListView_SetItemText(m_hList, 0, sub, (LPWSTR)sLong.c_str());
     CEditorItem r;
     list.GetItem(0, &r);
@@ -301,7 +301,7 @@ TEST_F(ListFixture, ImagesFollowTheProgram)
     missing.m_bDefault = 1;
     list.SetItem(0, &missing);
     EXPECT_EQ(0, Image(0));
-    EXPECT_EQ(L"missing", Cell(0, 0));
+    EXPECT_EQ(L"missing", Cell(0, SUB_NAME));
 }
 
 TEST_F(ListFixture, AProgramFoundThroughTheEnvironmentGetsItsIcon)
@@ -337,9 +337,9 @@ TEST_F(ListFixture, MovedRowsCarryTheirImageDataAndMode)
         int k = order[row];
         EXPECT_EQ(images[k], Image(row)) << "row " << row;
         EXPECT_EQ(100 + k, Data(row)) << "row " << row;
-        EXPECT_EQ(std::to_wstring(k), Cell(row, 3)) << "row " << row;
-        EXPECT_EQ(L"e" + std::to_wstring(k), Cell(row, 4)) << "row " << row;
-        EXPECT_EQ(L"-p " + std::wstring(1, (WCHAR)(L'a' + k)), Cell(row, 2)) << "row " << row;
+        EXPECT_EQ(std::to_wstring(k), Cell(row, SUB_MODE)) << "row " << row;
+        EXPECT_EQ(L"e" + std::to_wstring(k), Cell(row, SUB_EXTS)) << "row " << row;
+        EXPECT_EQ(L"-p " + std::wstring(1, (WCHAR)(L'a' + k)), Cell(row, SUB_PARAM)) << "row " << row;
     }
     EXPECT_EQ(L"a_db", Names());
     EXPECT_EQ(5, ImageList_GetImageCount(m_hImages)) << "moving touches no image";

@@ -280,13 +280,13 @@ TEST_F(GroupTest, ExecuteAllKeepsTheLastEditorStarted)
         HANDLE h = m_pCommander->ExecuteAll();
         if (c.result == kProcess)
         {
-            ASSERT_TRUE(h != nullptr && h != (HANDLE)1) << c.pszName;
+            ASSERT_TRUE(h != nullptr && h != NO_GROUPS_HANDLE) << c.pszName;
             EXPECT_NE(0u, GetProcessId(h)) << c.pszName << ": not a process handle";
             EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 15000)) << c.pszName;
             CloseHandle(h);
         }
         else
-            EXPECT_EQ(c.result == kNull ? nullptr : (HANDLE)1, h) << c.pszName;
+            EXPECT_EQ(c.result == kNull ? nullptr : NO_GROUPS_HANDLE, h) << c.pszName;
     }
 }
 
