@@ -1,0 +1,29 @@
+// A guard-page source of blocks for the program's allocation rule (g_pfnAllocBlock and
+// g_pfnFreeBlock): every block ends at a page boundary followed by a page that cannot be touched,
+// and a freed block becomes untouchable and is not handed out again for a long while, so an
+// overrun, a use after free or a double free of the program's own allocations faults at once.
+#pragma once
+#include <stddef.h>
+
+namespace zt {
+
+// Installs the guard-page source for the rest of the process. bAlways: every block comes from
+// it; otherwise only blocks taken while a GuardScope lives (the rest, a test's own strings for
+// one, come from malloc: guard pages cost two system calls a block). Blocks of either kind may be
+// freed at any time.
+void InstallGuardAllocator(bool bAlways);
+
+// While one lives, the program's blocks come from guard pages (see InstallGuardAllocator).
+class GuardScope
+{
+public:
+    GuardScope();
+    ~GuardScope();
+    GuardScope(const GuardScope&) = delete;
+    GuardScope& operator=(const GuardScope&) = delete;
+};
+
+// The number of blocks the guard-page source has handed out so far.
+size_t GuardBlocksTaken();
+
+} // namespace zt
