@@ -390,7 +390,8 @@ WCHAR* CIniConfig::GetExtensions(int nIndex)
 }
 
 // One more than the highest n of the sections "Program<n>" that exist, 0 when none does, -1
-// when out of memory.
+// when out of memory. A section named at or past EDITOR_INDEX_LIMIT (Program2147483646, typed by hand)
+// is left out: counting up to it would make every loop over the records run for hours.
 static int SectionsEnd()
 {
     CProfileList names;
@@ -407,7 +408,7 @@ static int SectionsEnd()
         const WCHAR* q = p + 7;
         while (*q >= L'0' && *q <= L'9' && nIndex < INT_MAX)
             nIndex = nIndex * 10 + (*q++ - L'0');
-        if (*q == 0 && nIndex < INT_MAX && nIndex + 1 > nEnd)
+        if (*q == 0 && nIndex < EDITOR_INDEX_LIMIT && nIndex + 1 > nEnd)
             nEnd = (int)nIndex + 1;
     }
     return nEnd;
@@ -445,7 +446,7 @@ int CIniConfig::GetCount()
         return 0;
     int nEnd = SectionsEnd();
     if (nEnd < 0)
-        return nCount > 0 && nCount <= INT_MAX ? (int)nCount : 0;
+        return nCount > 0 && nCount <= EDITOR_INDEX_LIMIT ? (int)nCount : 0;
     if (nCount >= 0 && nCount <= nEnd)
         return (int)nCount;
     static bool s_bLogged = false;

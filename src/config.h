@@ -54,6 +54,10 @@ public:
     WCHAR* SetExtensions(const WCHAR* pszExtensions);
 };
 
+// Records past this index could never be chosen: the selection menu's command ids (100 + index)
+// are 16-bit. A section "Program<n>" beyond it belongs to no list.
+#define EDITOR_INDEX_LIMIT 65435
+
 // Full path of Zorvel.ini; set from the executable's folder by the first CIniConfig while empty.
 extern WCHAR g_szIniPath[PATH_CCH];
 

@@ -184,6 +184,28 @@ INSTANTIATE_TEST_SUITE_P(Counts, IniCountTest,
                                            CountCase{"BelowTheSections", L"1", 1}),
                          [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.pszName); });
 
+// A section named far past the list (typed by hand) is no record of it: counting up to it made
+// every loop over the records run for hours, and adding a record overflowed the count.
+TEST_F(IniRecordsTest, SectionFarPastAnyListIsNotPartOfIt)
+{
+    for (const WCHAR* pszCount : {L"x", L"2147483647"})
+    {
+        ASSERT_TRUE(zt::WriteIniText(Ini(), std::wstring(L"[General]\r\nCount=") + pszCount +
+                                                L"\r\n[Program0]\r\nName=d\r\nPath=C:\\d.exe\r\n"
+                                                L"[Program1]\r\nName=a\r\nPath=C:\\a.exe\r\nType=txt,\r\n"
+                                                L"[Program2147483646]\r\nName=far\r\nPath=C:\\far.exe\r\nType=txt,\r\n",
+                                     zt::IniEncoding::Utf16));
+        CIniConfig ini;
+        ASSERT_EQ(2, ini.GetCount()) << zt::ToUtf8(pszCount);
+        EXPECT_EQ(1, ini.FindBestEditor(L"txt"));
+        CEditorItem r = Rec(L"n");
+        ini.AddItem(&r);
+        EXPECT_EQ(3, ini.GetCount());
+        EXPECT_EQ(L"n", Raw(L"Program2", L"Name"));
+        EXPECT_EQ(L"far", Raw(L"Program2147483646", L"Name"));
+    }
+}
+
 // ---- The file's encoding ----
 
 struct EncodingCase
