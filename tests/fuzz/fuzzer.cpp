@@ -1,0 +1,383 @@
+// The fuzzing engine: input making, the run loop and the fault report.
+#include "fuzzer.h"
+#include "fuzzsupport.h"
+#include <windows.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace fz {
+
+uint64_t Rng::Next()
+{
+    // splitmix64: every seed, 0 included, gives a good stream.
+    uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::wstring Wide(const Bytes& input)
+{
+    std::wstring s(input.size() / 2, L'\0');
+    if (!s.empty())
+        memcpy(&s[0], input.data(), s.size() * sizeof(wchar_t));
+    return s;
+}
+
+Bytes Units(const std::wstring& s)
+{
+    return Bytes((const char*)s.data(), s.size() * sizeof(wchar_t));
+}
+
+// ---- The input being run, for the fault report ----
+
+namespace {
+
+struct Current
+{
+    const char* pszDriver = NULL;
+    uint64_t nSeed = 0;
+    const Bytes* pInput = NULL;
+    volatile LONG nProgress = 0;   // grows with every input; the watchdog looks for a standstill
+    volatile LONG bRunning = 0;
+};
+Current s_current;
+int s_nChecksFailed = 0;
+int s_nHangSeconds = 60;
+
+// Writes the input being run to fuzz-<driver>-<seed>.bin and prints where; no allocation, as
+// the heap may be what broke.
+void WriteCurrentInput(const char* pszWhy)
+{
+    if (s_current.pszDriver == NULL || s_current.pInput == NULL)
+        return;
+    char sName[128];
+    _snprintf(sName, sizeof(sName) - 1, "fuzz-%s-%016llx.bin", s_current.pszDriver,
+              (unsigned long long)s_current.nSeed);
+    sName[sizeof(sName) - 1] = 0;
+    HANDLE h = CreateFileA(sName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h != INVALID_HANDLE_VALUE)
+    {
+        DWORD n = 0;
+        WriteFile(h, s_current.pInput->data(), (DWORD)s_current.pInput->size(), &n, NULL);
+        CloseHandle(h);
+    }
+    printf("FUZZ FAULT in driver %s, seed 0x%016llx (%s): input written to %s\n", s_current.pszDriver,
+           (unsigned long long)s_current.nSeed, pszWhy, sName);
+    fflush(stdout);
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pInfo)
+{
+    char sWhy[64];
+    _snprintf(sWhy, sizeof(sWhy) - 1, "exception 0x%08lx", pInfo->ExceptionRecord->ExceptionCode);
+    sWhy[sizeof(sWhy) - 1] = 0;
+    WriteCurrentInput(sWhy);
+    TerminateProcess(GetCurrentProcess(), pInfo->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void OnAbort(int)
+{
+    WriteCurrentInput("abort (a failed stack check ends here)");
+    TerminateProcess(GetCurrentProcess(), 3);
+}
+
+DWORD WINAPI Watchdog(void*)
+{
+    LONG nLast = -1;
+    int nStill = 0;
+    for (;;)
+    {
+        Sleep(1000);
+        LONG n = s_current.nProgress;
+        if (!s_current.bRunning || n != nLast)
+        {
+            nLast = n;
+            nStill = 0;
+            continue;
+        }
+        if (++nStill >= s_nHangSeconds)
+        {
+            WriteCurrentInput("one input ran past the hang limit");
+            TerminateProcess(GetCurrentProcess(), 0xFA11);
+        }
+    }
+}
+
+uint64_t HashName(const char* psz)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (; *psz != 0; psz++)
+        h = (h ^ (unsigned char)*psz) * 1099511628211ull;
+    return h;
+}
+
+uint64_t EnvNumber(const char* pszName, uint64_t nDefault)
+{
+    const char* psz = getenv(pszName);
+    return (psz != NULL && *psz != 0) ? strtoull(psz, NULL, 0) : nDefault;
+}
+
+// ---- Mutation ----
+
+// Units that every parser of text meets: terminators, separators, quotes, the ends of the
+// ranges, halves of surrogate pairs, letters that fold in surprising ways.
+const wchar_t kInteresting[] = {0, L' ', L'\t', L'\r', L'\n', L'\\', L'/', L'"', L'\'', L':', L'.', L',', L'=',
+                                L'%', L'*', L'?', L'<', L'>', L'[', L']', 0x7F, 0x80, 0xA0, 0xFF, 0x100, 0x130,
+                                0x131, 0x212A, 0x3000, 0xD800, 0xDC00, 0xFEFF, 0xFFFD, 0xFFFF};
+
+struct Editor
+{
+    Bytes& s;
+    size_t nUnit;
+    Rng& rng;
+
+    size_t Count() const { return s.size() / nUnit; }
+    size_t Pos() { return rng.Below(Count() + 1) * nUnit; }
+    Bytes Unit(wchar_t c) const { return nUnit == 2 ? Bytes((const char*)&c, 2) : Bytes(1, (char)c); }
+    Bytes Token(const std::vector<Bytes>& tokens)
+    {
+        if (!tokens.empty() && !rng.OneIn(4))
+            return tokens[rng.Below(tokens.size())];
+        return Unit(kInteresting[rng.Below(_countof(kInteresting))]);
+    }
+    // A range of whole units: [*pnAt, *pnAt + *pnLen).
+    void Range(size_t* pnAt, size_t* pnLen)
+    {
+        size_t n = Count();
+        size_t nAt = rng.Below(n + 1);
+        size_t nLen = rng.Below(rng.OneIn(4) ? n - nAt + 1 : (n - nAt < 16 ? n - nAt : 16) + 1);
+        *pnAt = nAt * nUnit;
+        *pnLen = nLen * nUnit;
+    }
+    void ResizeTo(size_t nUnits)
+    {
+        if (nUnits * nUnit <= s.size())
+        {
+            s.resize(nUnits * nUnit);
+            return;
+        }
+        Bytes fill = Count() > 0 && rng.OneIn(2) ? s.substr(rng.Below(Count()) * nUnit, nUnit) : Unit(L'a' + (wchar_t)rng.Below(26));
+        while (s.size() < nUnits * nUnit)
+            s += fill;
+    }
+};
+
+void MutateOnce(Editor& e, const std::vector<Bytes>& seeds, const std::vector<Bytes>& tokens,
+                const std::vector<size_t>& lengths)
+{
+    size_t nAt = 0, nLen = 0;
+    switch (e.rng.Below(9))
+    {
+    case 0:   // flip a bit
+        if (!e.s.empty())
+            e.s[e.rng.Below(e.s.size())] ^= (char)(1 << e.rng.Below(8));
+        break;
+    case 1:   // one unit becomes a meaningful one
+        if (e.Count() > 0)
+        {
+            Bytes u = e.Unit(kInteresting[e.rng.Below(_countof(kInteresting))]);
+            e.s.replace(e.rng.Below(e.Count()) * e.nUnit, e.nUnit, u);
+        }
+        break;
+    case 2:
+    case 3:   // insert a token
+        e.s.insert(e.Pos(), e.Token(tokens));
+        break;
+    case 4:   // delete a range
+        e.Range(&nAt, &nLen);
+        e.s.erase(nAt, nLen);
+        break;
+    case 5:   // copy a range elsewhere
+        e.Range(&nAt, &nLen);
+        e.s.insert(e.Pos(), e.s.substr(nAt, nLen));
+        break;
+    case 6:   // the tail of another seed
+        if (!seeds.empty())
+        {
+            const Bytes& other = seeds[e.rng.Below(seeds.size())];
+            size_t nFrom = e.rng.Below(other.size() / e.nUnit + 1) * e.nUnit;
+            e.s.replace(e.Pos(), Bytes::npos, other.substr(nFrom));
+        }
+        break;
+    case 7:   // a length around one of the parser's buffer sizes
+        if (!lengths.empty())
+            e.ResizeTo(lengths[e.rng.Below(lengths.size())] + e.rng.Below(5) - 2);
+        break;
+    default:   // a run of one unit
+    {
+        Bytes u = e.Token(tokens).substr(0, e.nUnit);
+        size_t n = 1 + e.rng.Below(e.rng.OneIn(8) ? 600 : 20);
+        Bytes run;
+        for (size_t i = 0; i < n; i++)
+            run += u;
+        e.s.insert(e.Pos(), run);
+        break;
+    }
+    }
+}
+
+struct Material
+{
+    std::vector<Bytes> seeds;
+    std::vector<Bytes> tokens;
+    std::vector<size_t> lengths;
+};
+
+Bytes MakeInput(Driver& driver, const Material& m, uint64_t nSeed)
+{
+    Rng rng(nSeed);
+    size_t nUnit = (size_t)driver.Unit();
+    Bytes s;
+    switch (rng.Below(16))
+    {
+    case 0:   // random bytes
+    {
+        size_t n = rng.OneIn(2) && !m.lengths.empty() ? m.lengths[rng.Below(m.lengths.size())] : rng.Below(64);
+        n = (n + rng.Below(3)) * nUnit;
+        for (size_t i = 0; i < n; i++)
+            s += (char)rng.Below(256);
+        break;
+    }
+    case 1:
+    case 2:
+    case 3:
+        s = driver.Generate(rng);
+        if (!s.empty())
+            break;
+        [[fallthrough]];   // no generator: a mutated seed
+    default:
+        if (!m.seeds.empty())
+            s = m.seeds[rng.Below(m.seeds.size())];
+        for (size_t n = 1 + rng.Below(rng.OneIn(4) ? 16 : 4); n > 0; n--)
+        {
+            Editor e{s, nUnit, rng};
+            MutateOnce(e, m.seeds, m.tokens, m.lengths);
+        }
+        break;
+    }
+    size_t nMax = driver.MaxLength() * nUnit;
+    if (s.size() > nMax)
+        s.resize(nMax);
+    s.resize(s.size() / nUnit * nUnit);
+    return s;
+}
+
+// Runs one input; the number of rules it broke.
+int RunOne(Driver& driver, const Bytes& input, uint64_t nSeed)
+{
+    s_current.pInput = &input;
+    s_current.nSeed = nSeed;
+    s_nChecksFailed = 0;
+    WriteProgramLog(nSeed % 16 == 0);
+    driver.Run(input);
+    InterlockedIncrement(&s_current.nProgress);
+    return s_nChecksFailed;
+}
+
+} // namespace
+
+Bytes Mutate(Driver& driver, const Bytes& input, Rng& rng)
+{
+    Bytes s = input;
+    std::vector<Bytes> none;
+    std::vector<Bytes> tokens = driver.Tokens();
+    std::vector<size_t> lengths = driver.Lengths();
+    Editor e{s, (size_t)driver.Unit(), rng};
+    MutateOnce(e, none, tokens, lengths);
+    return s;
+}
+
+void CheckFailed(const char* pszExpr, const char* pszFile, int nLine)
+{
+    if (s_nChecksFailed++ < 3)
+        printf("  rule broken: %s (%s:%d)\n", pszExpr, pszFile, nLine);
+}
+
+Budget BudgetFromEnvironment(double dDefaultSeconds)
+{
+    Budget b;
+    const char* pszSeconds = getenv("ZORVEL_FUZZ_SECONDS");
+    b.dSeconds = (pszSeconds != NULL && *pszSeconds != 0) ? atof(pszSeconds) : dDefaultSeconds;
+    b.nMaxInputs = EnvNumber("ZORVEL_FUZZ_INPUTS", 0);
+    b.nBaseSeed = EnvNumber("ZORVEL_FUZZ_SEED", 1);
+    const char* pszReplay = getenv("ZORVEL_FUZZ_REPLAY");
+    if (pszReplay != NULL && *pszReplay != 0)
+    {
+        b.bReplay = true;
+        b.nReplaySeed = strtoull(pszReplay, NULL, 0);
+    }
+    s_nHangSeconds = (int)EnvNumber("ZORVEL_FUZZ_HANG_SECONDS", 60);
+    return b;
+}
+
+Stats Fuzz(Driver& driver, const Budget& budget)
+{
+    Stats stats;
+    s_current.pszDriver = driver.Name();
+    driver.Begin();
+    Material m{driver.Seeds(), driver.Tokens(), driver.Lengths()};
+    s_current.bRunning = 1;
+    LARGE_INTEGER f, t0, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    uint64_t nDriverSeed = budget.nBaseSeed ^ HashName(driver.Name());
+    for (uint64_t i = 0;; i++)
+    {
+        if (budget.nMaxInputs != 0 && i >= budget.nMaxInputs)
+            break;
+        if (budget.bReplay && i >= 1)
+            break;
+        // Each input's seed alone makes it.
+        uint64_t nSeed = budget.bReplay ? budget.nReplaySeed : Rng(nDriverSeed + i).Next();
+        Bytes input = MakeInput(driver, m, nSeed);
+        if (RunOne(driver, input, nSeed) > 0)
+        {
+            stats.nFaults++;
+            WriteCurrentInput("a rule was broken");
+        }
+        stats.nInputs++;
+        if ((i & 15) == 0)
+        {
+            QueryPerformanceCounter(&t);
+            if (budget.nMaxInputs == 0 && (double)(t.QuadPart - t0.QuadPart) / f.QuadPart >= budget.dSeconds)
+                break;
+        }
+        if (stats.nFaults >= 10)
+            break;   // the first few tell what is wrong; thousands more tell nothing new
+    }
+    s_current.bRunning = 0;
+    s_current.pInput = NULL;
+    driver.End();
+    QueryPerformanceCounter(&t);
+    stats.dSeconds = (double)(t.QuadPart - t0.QuadPart) / f.QuadPart;
+    printf("fuzz %-10s %10llu inputs %8.1f s %10.0f exec/s %4d faults\n", driver.Name(),
+           (unsigned long long)stats.nInputs, stats.dSeconds,
+           stats.dSeconds > 0 ? stats.nInputs / stats.dSeconds : 0.0, stats.nFaults);
+    fflush(stdout);
+    return stats;
+}
+
+int Replay(Driver& driver, const Bytes& input)
+{
+    s_current.pszDriver = driver.Name();
+    int n = RunOne(driver, input, 0);
+    s_current.pInput = NULL;
+    return n;
+}
+
+void InstallFaultReport()
+{
+    SetUnhandledExceptionFilter(OnUnhandledException);
+    signal(SIGABRT, OnAbort);
+    // No crash dialog: the report above is the whole story, and a dialog would hang a test run.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    HANDLE h = CreateThread(NULL, 0, Watchdog, NULL, 0, NULL);
+    if (h != NULL)
+        CloseHandle(h);
+}
+
+} // namespace fz
