@@ -2,6 +2,7 @@
 #include "config.h"
 #include "extlist.h"
 #include "iniencoding.h"
+#include "pathutil.h"
 #include <limits.h>
 
 WCHAR g_szIniPath[PATH_CCH];
@@ -313,49 +314,12 @@ private:
     bool m_bWhole;
 };
 
-// The folder of the running executable followed by "Zorvel.ini". A folder so deep that the name
-// does not fit in PATH_CCH units falls back to its short (8.3) form; when even that does not
-// fit, the path stays empty rather than naming some other file, and every read gives defaults.
-static void InitIniPath()
-{
-    const DWORD cchModule = 32768;
-    WCHAR* pszModule = (WCHAR*)HeapAlloc(GetProcessHeap(), 0, cchModule * sizeof(WCHAR));
-    if (pszModule == NULL)
-        return;
-    DWORD n = GetModuleFileNameW(NULL, pszModule, cchModule);
-    if (n > 0 && n < cchModule)
-    {
-        WCHAR* pszSlash = wcsrchr(pszModule, L'\\');
-        if (pszSlash != NULL)
-            pszSlash[1] = 0;
-        const WCHAR* pszFile = L"Zorvel.ini";
-        size_t nDir = wcslen(pszModule);
-        if (nDir + wcslen(pszFile) >= _countof(g_szIniPath))
-        {
-            WCHAR* pszShort = (WCHAR*)HeapAlloc(GetProcessHeap(), 0, cchModule * sizeof(WCHAR));
-            if (pszShort != NULL)
-            {
-                DWORD nShort = GetShortPathNameW(pszModule, pszShort, cchModule);
-                if (nShort > 0 && nShort < cchModule)
-                {
-                    SafeCopy(pszModule, cchModule, pszShort);
-                    nDir = wcslen(pszModule);
-                }
-                HeapFree(GetProcessHeap(), 0, pszShort);
-            }
-        }
-        if (nDir + wcslen(pszFile) < _countof(g_szIniPath))
-            SafeFormat(g_szIniPath, _countof(g_szIniPath), L"%s%s", pszModule, pszFile);
-        else
-            DebugLog(L"INI path too long [%s]\n", pszModule);
-    }
-    HeapFree(GetProcessHeap(), 0, pszModule);
-}
-
 CIniConfig::CIniConfig()
 {
+    // The folder of the running executable followed by "Zorvel.ini". A path that cannot be built
+    // stays empty rather than naming some other file, and every read gives defaults.
     if (g_szIniPath[0] == 0)
-        InitIniPath();
+        BuildExePath(L"Zorvel.ini", g_szIniPath, _countof(g_szIniPath));
     PrepareIniForReading(g_szIniPath);
 }
 

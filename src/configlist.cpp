@@ -60,10 +60,8 @@ static int ProgramImage(const WCHAR* pszPath, bool bNewSlot, int nCurrent)
     if (SearchProgram(pszPath, sFull) == 0)
         return 0;
     HIMAGELIST hImages = (HIMAGELIST)SendMessageW(g_hConfigList, LVM_GETIMAGELIST, LVSIL_SMALL, 0);
-    HICON hSmall = NULL;
-    // The out handle is undefined when nothing was extracted: trust it only with a count.
-    UINT nIcons = ExtractIconExW(sFull, 0, NULL, &hSmall, 1);
-    if (nIcons == (UINT)-1 || nIcons == 0 || hSmall == NULL)
+    HICON hSmall = ExtractSmallIcon(sFull);
+    if (hSmall == NULL)
         return 0;
     int nImage = -1;
     if (hImages != NULL)

@@ -172,7 +172,7 @@ int GetProgramDescription(const WCHAR* pszPath, WCHAR* pszName, size_t cchName)
     DWORD nSize = GetFileVersionInfoSizeW(pszPath, &nHandle);
     if (nSize == 0)
         return 0;
-    void* pData = calloc(nSize, 1);
+    void* pData = AllocBlock(nSize);
     if (pData == NULL)
         return 0;
     int nFound = 0;
@@ -194,7 +194,7 @@ int GetProgramDescription(const WCHAR* pszPath, WCHAR* pszName, size_t cchName)
             nFound = 1;
         }
     }
-    free(pData);
+    FreeBlock(pData);
     return nFound;
 }
 

@@ -4,6 +4,7 @@
 #include "dialogabout.h"
 #include "language.h"
 #include "options.h"
+#include "pathutil.h"
 #include "resource.h"
 #include "utility.h"
 #include <locale.h>
@@ -127,16 +128,8 @@ int CDialogOption::FillLanguageList()
     SafeCopy(sCurrent, _countof(sCurrent), GetOptionLanguage(&ini, LANGUAGE_LIST_DEFAULT));
 
     WCHAR sPattern[PATH_CCH];
-    DWORD n = GetModuleFileNameW(NULL, sPattern, _countof(sPattern));
-    if (n == 0 || n >= _countof(sPattern))
-        return 0;
-    WCHAR* pszSlash = wcsrchr(sPattern, L'\\');
-    if (pszSlash != NULL)
-        pszSlash[1] = 0;
-    const WCHAR* pszWild = L"language\\*.lng";
-    if (wcslen(sPattern) + wcslen(pszWild) >= _countof(sPattern))
+    if (!BuildExePath(L"language\\*.lng", sPattern, _countof(sPattern)))
         return 0;   // a cut pattern would list another folder
-    wcscat(sPattern, pszWild);
 
     WIN32_FIND_DATAW fd;
     HANDLE hFind = FindFirstFileW(sPattern, &fd);

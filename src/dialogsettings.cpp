@@ -112,6 +112,13 @@ BOOL CDialogSettings::OnInitDialog()
     m_hList = GetDlgItem(m_hWnd, IDC_SETTINGS_LIST);
     delete m_pListConfig;
     m_pListConfig = new CListConfig(m_hList);
+    if (m_pListConfig == NULL)
+    {
+        // Without its working copy the dialog could neither show nor keep the list.
+        DebugLog(L"No memory for the editor list\n");
+        End(IDCANCEL);
+        return TRUE;
+    }
     SetTexts(true);
     LoadList();
     LoadWindowSettings();

@@ -142,8 +142,8 @@ int MatchExtList(const WCHAR* pszList, const WCHAR* pszExt)
     void* pHeap = NULL;
     if (nExtLen >= STACK_EXT)
     {
-        SIZE_T cb = (SIZE_T)nExtLen * sizeof(WCHAR) + 4 * ((SIZE_T)nExtLen + 1);
-        pHeap = HeapAlloc(GetProcessHeap(), 0, cb);
+        size_t cb = (size_t)nExtLen * sizeof(WCHAR) + 4 * ((size_t)nExtLen + 1);
+        pHeap = AllocBlock(cb);
         if (pHeap == NULL)
             return 0;
         pszFolded = (WCHAR*)pHeap;
@@ -172,8 +172,7 @@ int MatchExtList(const WCHAR* pszList, const WCHAR* pszExt)
         if (*p == 0)
             break;
     }
-    if (pHeap != NULL)
-        HeapFree(GetProcessHeap(), 0, pHeap);
+    FreeBlock(pHeap);
     return nFlags;
 }
 

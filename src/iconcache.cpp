@@ -3,6 +3,7 @@
 #include "iconcache.h"
 #include "config.h"
 #include "gdiscope.h"
+#include "pathutil.h"
 #include "utility.h"
 #include <shellapi.h>
 #include <string.h>
@@ -305,12 +306,10 @@ BYTE* MakeEntry(const WCHAR* pszPath, const WIN32_FILE_ATTRIBUTE_DATA* pData, HI
 
 // A program's first small icon from the file itself. Nothing extracted can mean that the file
 // has no icon or that it could not be read just now; *pbSure says which.
-HICON ExtractSmallIcon(const WCHAR* pszPath, bool* pbSure)
+HICON ExtractFromFile(const WCHAR* pszPath, bool* pbSure)
 {
-    HICON hSmall = NULL;
-    // The out handle is undefined when nothing was extracted: trust it only with a count.
-    UINT nIcons = ExtractIconExW(pszPath, 0, NULL, &hSmall, 1);
-    if (nIcons != (UINT)-1 && nIcons != 0 && hSmall != NULL)
+    HICON hSmall = ExtractSmallIcon(pszPath);
+    if (hSmall != NULL)
     {
         *pbSure = true;
         return hSmall;
@@ -427,7 +426,7 @@ HICON LoadProgramIcon(const WCHAR* pszFullPath)
         }
     }
     bool bSure = false;
-    hIcon = ExtractSmallIcon(pszFullPath, &bSure);
+    hIcon = ExtractFromFile(pszFullPath, &bSure);
     if (bKeyed && bSure && s_cache.nNew < ICON_CACHE_MAX && !HasNewEntry(pszFullPath))
     {
         BYTE* pEntry = MakeEntry(pszFullPath, &data, hIcon);

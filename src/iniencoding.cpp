@@ -29,8 +29,7 @@ public:
     CFileBytes() : m_pBytes(NULL), m_nSize(0) {}
     ~CFileBytes()
     {
-        if (m_pBytes != NULL)
-            HeapFree(GetProcessHeap(), 0, m_pBytes);
+        FreeBlock(m_pBytes);
     }
     // False when the file does not exist, cannot be read or is too large to convert.
     bool Read(const WCHAR* pszPath)
@@ -43,7 +42,7 @@ public:
         DWORD nSize = GetFileSize(hFile, NULL);
         if (nSize != INVALID_FILE_SIZE && nSize <= INI_CONVERT_MAX)
         {
-            m_pBytes = (char*)HeapAlloc(GetProcessHeap(), 0, nSize + 1);
+            m_pBytes = (char*)AllocBlock((size_t)nSize + 1);
             DWORD nRead = 0;
             if (m_pBytes != NULL && ReadFile(hFile, m_pBytes, nSize, &nRead, NULL) && nRead == nSize)
             {

@@ -2,6 +2,7 @@
 #include "language.h"
 #include "config.h"
 #include "options.h"
+#include "pathutil.h"
 #include "utility.h"
 #include <locale.h>
 #include <share.h>
@@ -313,19 +314,10 @@ static long ReadLineNumber(const WCHAR* p)
 // buffer (a cut path would name another file).
 static bool BuildLanguagePath(const WCHAR* pszName, WCHAR* pszPath)
 {
-    WCHAR sModule[PATH_CCH];
-    DWORD n = GetModuleFileNameW(NULL, sModule, _countof(sModule));
-    if (n == 0 || n >= _countof(sModule))
+    WCHAR sName[PATH_CCH];
+    if (SafeFormat(sName, _countof(sName), L"language\\%s.lng", pszName) + 1 >= (int)_countof(sName))
         return false;
-    WCHAR* pszSlash = wcsrchr(sModule, L'\\');
-    if (pszSlash != NULL)
-        pszSlash[1] = 0;
-    const WCHAR* pszFolder = L"language\\";
-    const WCHAR* pszExt = L".lng";
-    if (wcslen(sModule) + wcslen(pszFolder) + wcslen(pszName) + wcslen(pszExt) >= PATH_CCH)
-        return false;
-    SafeFormat(pszPath, PATH_CCH, L"%s%s%s%s", sModule, pszFolder, pszName, pszExt);
-    return true;
+    return BuildExePath(sName, pszPath, PATH_CCH);
 }
 
 // One line of a language file, [pszLine, pszLineEnd) without its line feed: "<id>=<text>".
@@ -368,7 +360,7 @@ static char* ReadLanguageFile(const WCHAR* pszPath, size_t* pnBytes)
         nSize = ftell(pFile);
     char* pBytes = NULL;
     if (nSize >= 0 && nSize <= LANG_FILE_MAX && fseek(pFile, 0, SEEK_SET) == 0)
-        pBytes = (char*)HeapAlloc(GetProcessHeap(), 0, (SIZE_T)nSize + 1);
+        pBytes = (char*)AllocBlock((size_t)nSize + 1);
     if (pBytes != NULL)
         *pnBytes = fread(pBytes, 1, (size_t)nSize, pFile);
     fclose(pFile);
@@ -379,7 +371,7 @@ static char* ReadLanguageFile(const WCHAR* pszPath, size_t* pnBytes)
 // and trail byte, becomes one UTF-16 unit. A terminated heap buffer of *pnUnits units, or null.
 static WCHAR* DecodeLanguageText(const char* pBytes, size_t nBytes, const WCHAR* pszLanguage, size_t* pnUnits)
 {
-    WCHAR* pszText = (WCHAR*)HeapAlloc(GetProcessHeap(), 0, (nBytes + 1) * sizeof(WCHAR));
+    WCHAR* pszText = AllocChars(nBytes + 1);
     if (pszText == NULL)
         return NULL;
     if (_wsetlocale(LC_ALL, pszLanguage) == NULL)
@@ -438,7 +430,7 @@ int LoadLanguage(const WCHAR* language)
         return 0;
     size_t nUnits = 0;
     WCHAR* pszText = DecodeLanguageText(pBytes, nBytes, language, &nUnits);
-    HeapFree(GetProcessHeap(), 0, pBytes);
+    FreeBlock(pBytes);
     if (pszText == NULL)
         return 0;
     TakeLines(pszText, nUnits);

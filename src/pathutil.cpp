@@ -1,6 +1,8 @@
-// Path and program utilities: the parts of a file's path, and the search for a program.
+// Path and program utilities: the parts of a file's path, the search for a program, paths beside
+// the executable, and a program's icon.
 #include "pathutil.h"
 #include "utility.h"
+#include <shellapi.h>
 #include <wchar.h>
 
 const WCHAR* GetExtension(const WCHAR* filepath)
@@ -41,4 +43,59 @@ int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath)
         return 0;
     }
     return (int)nFound;
+}
+
+// The executable's folder with its final backslash in pszFolder (cchFolder units): the long form,
+// or the short one when "<folder><name>" would not fit in cchPath.
+static bool ExeFolder(WCHAR* pszFolder, DWORD cchFolder, size_t cchName, size_t cchPath)
+{
+    DWORD n = GetModuleFileNameW(NULL, pszFolder, cchFolder);
+    if (n == 0 || n >= cchFolder)
+        return false;
+    WCHAR* pszSlash = wcsrchr(pszFolder, L'\\');
+    if (pszSlash != NULL)
+        pszSlash[1] = 0;
+    if (wcslen(pszFolder) + cchName < cchPath)
+        return true;
+    WCHAR* pszShort = AllocChars(cchFolder);
+    if (pszShort == NULL)
+        return true;   // the long form stands, and the caller finds it too long
+    DWORD nShort = GetShortPathNameW(pszFolder, pszShort, cchFolder);
+    if (nShort > 0 && nShort < cchFolder)
+        SafeCopy(pszFolder, cchFolder, pszShort);
+    FreeBlock(pszShort);
+    return true;
+}
+
+bool BuildExePath(const WCHAR* pszName, WCHAR* pszPath, size_t cchPath)
+{
+    if (!ZASSERT(pszName != 0) || !ZASSERT(pszPath != 0 && cchPath > 0))
+        return false;
+    pszPath[0] = 0;
+    // A module name may be far longer than PATH_CCH (long-path folders).
+    const DWORD cchModule = 32768;
+    WCHAR* pszFolder = AllocChars(cchModule);
+    if (pszFolder == NULL)
+        return false;
+    bool bDone = false;
+    size_t cchName = wcslen(pszName);
+    if (ExeFolder(pszFolder, cchModule, cchName, cchPath))
+    {
+        if (wcslen(pszFolder) + cchName < cchPath)
+            bDone = SafeFormat(pszPath, cchPath, L"%s%s", pszFolder, pszName) > 0;
+        else
+            DebugLog(L"Path too long [%s%s]\n", pszFolder, pszName);
+    }
+    FreeBlock(pszFolder);
+    return bDone;
+}
+
+HICON ExtractSmallIcon(const WCHAR* pszFullPath)
+{
+    HICON hSmall = NULL;
+    // The out handle is undefined when nothing was extracted: trust it only with a count.
+    UINT nIcons = ExtractIconExW(pszFullPath, 0, NULL, &hSmall, 1);
+    if (nIcons == (UINT)-1 || nIcons == 0)
+        return NULL;
+    return hSmall;
 }

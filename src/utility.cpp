@@ -13,19 +13,28 @@ WCHAR g_szLogPath[PATH_CCH] = L"C:\\Zorvel.log";
 void* (*g_pfnAllocBlock)(size_t cb) = NULL;
 void (*g_pfnFreeBlock)(void* p) = NULL;
 
-static void* AllocBlock(size_t cb)
+void* AllocBlock(size_t cb)
 {
     if (cb == 0)
         cb = 1;
     return g_pfnAllocBlock != NULL ? g_pfnAllocBlock(cb) : malloc(cb);
 }
 
-static void FreeBlock(void* p)
+void FreeBlock(void* p)
 {
+    if (p == NULL)
+        return;
     if (g_pfnFreeBlock != NULL)
         g_pfnFreeBlock(p);
     else
         free(p);
+}
+
+WCHAR* AllocChars(size_t nCount)
+{
+    if (nCount > (size_t)-1 / sizeof(WCHAR))
+        return NULL;
+    return (WCHAR*)AllocBlock(nCount * sizeof(WCHAR));
 }
 
 // Zorvel uses no exceptions: allocation gives null on failure, as its callers test. Without

@@ -16,6 +16,12 @@
 // null (as in Zorvel.exe) means malloc and free. Sizes of 0 are asked as 1.
 extern void* (*g_pfnAllocBlock)(size_t cb);
 extern void (*g_pfnFreeBlock)(void* p);
+// Raw blocks (file contents, scratch buffers) come from the same source as new: null when memory
+// runs out. FreeBlock takes null.
+void* AllocBlock(size_t cb);
+void FreeBlock(void* p);
+// A block of nCount WCHARs; null also when the size would overflow.
+WCHAR* AllocChars(size_t nCount);
 
 // Always-terminated copy and format: the result is cut to the buffer, never overflows.
 // Both give the number of characters written (without the terminator).

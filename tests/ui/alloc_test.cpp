@@ -1,14 +1,25 @@
-// Out-of-memory paths under the program's allocation rule (new gives null): the entry's commander,
-// and the menu object with its INI store. zt::FailAllocation fails the n-th allocation.
+// Out-of-memory paths under the program's allocation rule (new and the raw blocks give null): the
+// entry's commander, the menu object with its INI store, the Settings dialog's working copy, and
+// every raw block (paths beside the executable, language files, INI conversion, long extensions,
+// version data). zt::FailAllocation fails the n-th allocation.
 #include <gtest/gtest.h>
 #include "commander.h"
+#include "config.h"
+#include "dialogedit.h"
+#include "dialogsettings.h"
+#include "extlist.h"
 #include "hostwnd.h"
+#include "iniencoding.h"
+#include "language.h"
 #include "menuex.h"
 #include "menusupport.h"
+#include "pathutil.h"
+#include "resource.h"
 #include "testsupport.h"
 #include "utility.h"
 #include "zorvel.h"
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +209,193 @@ TEST(OutOfMemory, DispatchWithoutAMenuActsAsCancelled)
     EXPECT_EQ(nullptr, g_pMenu);
     EXPECT_STREQ(L"", commander.m_pFirstGroup->m_sEditor);
     EXPECT_NE(std::wstring::npos, log.Read().find(L"No menu object\r\n"));
+}
+
+// Runs the step with its n-th allocation failing, for n = 1, 2, ... up to the first run that
+// needs no more; the check sees each run after the hook is gone, with whether an allocation
+// failed in it. The number of runs in which one failed.
+int FailEachInTurn(const std::function<void(int)>& step, const std::function<void(int, bool)>& check)
+{
+    int nFailed = 0;
+    for (int n = 1; n < 100; n++)
+    {
+        bool bFailed;
+        {
+            zt::FailAllocation fail(n);
+            step(n);
+            bFailed = fail.Failed();
+        }
+        check(n, bFailed);
+        if (!bFailed)
+            break;
+        nFailed++;
+    }
+    return nFailed;
+}
+
+// The INI path is built at the first store: without memory it stays empty (every read gives
+// defaults, no file is named) and the next store builds it.
+TEST(OutOfMemory, IniPathStaysEmptyUntilItCanBeBuilt)
+{
+    WCHAR sOld[PATH_CCH];
+    SafeCopy(sOld, _countof(sOld), g_szIniPath);
+    g_szIniPath[0] = 0;
+    bool bFailed;
+    {
+        zt::FailAllocation fail(1);
+        CIniConfig ini;
+        bFailed = fail.Failed();
+    }
+    EXPECT_TRUE(bFailed);
+    EXPECT_STREQ(L"", g_szIniPath);
+    {
+        CIniConfig ini;
+    }
+    EXPECT_EQ(zt::ExeDir() + L"Zorvel.ini", std::wstring(g_szIniPath));
+    SafeCopy(g_szIniPath, _countof(g_szIniPath), sOld);
+}
+
+// A name that does not fit beside the folder asks for the folder's short form too: either block
+// failing gives no path at all, never a cut one.
+TEST(OutOfMemory, PathBesideTheExecutableIsWholeOrEmpty)
+{
+    LogScope log;
+    WCHAR sPath[8];
+    bool bBuilt = true;
+    int nFailed = FailEachInTurn(
+        [&](int) {
+            SafeCopy(sPath, _countof(sPath), L"junk");
+            bBuilt = BuildExePath(L"Zorvel.ini", sPath, _countof(sPath));
+        },
+        [&](int n, bool) {
+            EXPECT_FALSE(bBuilt) << "allocation " << n;
+            EXPECT_STREQ(L"", sPath) << "allocation " << n;
+        });
+    EXPECT_EQ(2, nFailed);   // the module name, the short form of its folder
+}
+
+// A language file that cannot be read or decoded leaves the table as it was: the path, the file's
+// bytes and the decoded text each fail in turn.
+TEST(OutOfMemory, LanguageIsLoadedWholeOrNotAtAll)
+{
+    ResetLanguageTable();
+    WCHAR* pOldBuffer = g_pLangBuffer;
+    int nResult = -1;
+    int nFailed = FailEachInTurn([&](int) { nResult = LoadLanguage(L"German"); },
+                                 [&](int n, bool bFailed) {
+                                     if (!bFailed)
+                                         return;
+                                     EXPECT_EQ(0, nResult) << "allocation " << n;
+                                     EXPECT_EQ(pOldBuffer, g_pLangBuffer) << "allocation " << n;
+                                     for (int i = 0; i < LANG_STRING_COUNT; i++)
+                                         ASSERT_STREQ(GetBuiltInLangString(i), g_pszLangText[i]) << "allocation " << n;
+                                 });
+    EXPECT_EQ(3, nFailed);
+    EXPECT_EQ(1, nResult);
+    EXPECT_STRNE(GetBuiltInLangString(IDS_SETTINGS_TITLE), g_pszLangText[IDS_SETTINGS_TITLE]);
+    ResetLanguageTable();
+}
+
+// An INI file in ANSI is converted to UTF-16 at its first store; without memory for any step it
+// stays byte for byte as it was, never half written.
+TEST(OutOfMemory, IniConversionIsWholeOrLeavesTheFile)
+{
+    zt::TempDir dir(L"oomini");
+    const std::string sAnsi = "[Options]\r\nLanguage=Fran\xE7" "ais\r\n";
+    // A file of its own each run, written before the hook (the test's own strings allocate too):
+    // the first store of a path is checked once.
+    std::vector<std::wstring> paths;
+    for (int n = 0; n <= 10; n++)
+    {
+        paths.push_back(dir.File(L"Zorvel" + std::to_wstring(n) + L".ini"));
+        ASSERT_TRUE(zt::WriteTextFile(paths.back(), sAnsi));
+    }
+    int nFailed = FailEachInTurn(
+        [&](int n) {
+            if (n < (int)paths.size())
+                PrepareIniForReading(paths[n].c_str());
+        },
+        [&](int n, bool bFailed) {
+            ASSERT_LT(n, (int)paths.size());
+            std::string sNow = zt::ReadBytes(paths[n]);
+            if (bFailed)
+                EXPECT_EQ(sAnsi, sNow) << "allocation " << n;
+            else
+                EXPECT_EQ(std::string("\xFF\xFE", 2), sNow.substr(0, 2));
+        });
+    EXPECT_EQ(4, nFailed);   // the file's bytes, the text, the names of the copy and of the new file
+}
+
+// Scratch for an extension too long for the stack: without it nothing matches.
+TEST(OutOfMemory, LongExtensionWithoutScratchMatchesNothing)
+{
+    std::wstring sExt(600, L'x');
+    int nFlags = -1;
+    int nFailed = FailEachInTurn([&](int) { nFlags = MatchExtList(sExt.c_str(), sExt.c_str()); },
+                                 [&](int n, bool bFailed) {
+                                     EXPECT_EQ(bFailed ? 0 : MATCH_EXACT, nFlags) << "allocation " << n;
+                                 });
+    EXPECT_EQ(1, nFailed);
+}
+
+// A program's version data without memory: no description, so the caller falls back.
+TEST(OutOfMemory, ProgramDescriptionWithoutVersionDataIsEmpty)
+{
+    const std::wstring sStub = zt::ExeDir() + L"StubEditor.exe";
+    WCHAR sName[NAME_CCH];
+    int nFound = -1;
+    int nFailed = FailEachInTurn(
+        [&](int) {
+            SafeCopy(sName, _countof(sName), L"junk");
+            nFound = GetProgramDescription(sStub.c_str(), sName, _countof(sName));
+        },
+        [&](int n, bool bFailed) {
+            EXPECT_EQ(bFailed ? 0 : 1, nFound) << "allocation " << n;
+            if (bFailed)
+                EXPECT_STREQ(L"", sName) << "allocation " << n;
+            else
+                EXPECT_STRNE(L"", sName);
+        });
+    EXPECT_EQ(1, nFailed);
+}
+
+// Without its working copy of the list the Settings dialog ends at once, as cancelled, and is
+// never shown: there would be nothing to show or to keep.
+TEST(OutOfMemory, SettingsDialogWithoutItsListEndsAsCancelled)
+{
+    LogScope log;
+    zt::IniScope ini;
+    ASSERT_NE(nullptr, zt::EnsureHost());
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bShown{false};
+    // Closes the dialog should it be shown after all, so that the test ends either way.
+    std::thread closer([&] {
+        while (!bStop)
+        {
+            HWND hDlg = zt::FindProcessWindow(GetCurrentProcessId(), L"#32770");
+            if (hDlg != NULL)
+            {
+                bShown = true;
+                PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
+            }
+            Sleep(20);
+        }
+    });
+    INT_PTR nResult = 0;
+    bool bFailed;
+    {
+        CDialogSettings dlg(IDD_SETTINGS, g_hHostWnd);
+        zt::FailAllocation fail(1);
+        nResult = dlg.ShowModal();
+        bFailed = fail.Failed();
+        EXPECT_EQ(nullptr, dlg.m_pListConfig);
+    }
+    bStop = true;
+    closer.join();
+    EXPECT_TRUE(bFailed);
+    EXPECT_EQ(IDCANCEL, nResult);
+    EXPECT_FALSE(bShown);
+    EXPECT_NE(std::wstring::npos, log.Read().find(L"No memory for the editor list\r\n"));
 }
 
 } // namespace
