@@ -35,9 +35,6 @@ INT_PTR CDialogAbout::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
 {
     switch (uMsg)
     {
-    case WM_INITDIALOG:
-        m_hWnd = hWnd;
-        return OnInitDialog();
     case WM_CTLCOLORSTATIC:
         return OnCtlColorStatic((HDC)wParam, (HWND)lParam);
     case WM_COMMAND:

@@ -11,7 +11,7 @@ public:
     ~CDialogAbout() override;
     INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
-    BOOL OnInitDialog();
+    BOOL OnInitDialog() override;
     // Underlined, shrunk to its text and subclassed for the hand cursor.
     void SetupLink(int nID);
     INT_PTR OnCtlColorStatic(HDC hDC, HWND hWndCtl);

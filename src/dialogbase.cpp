@@ -39,6 +39,11 @@ INT_PTR CDialogBase::End(INT_PTR nResult)
     return bDone;
 }
 
+BOOL CDialogBase::OnInitDialog()
+{
+    return SetDialogIcon();
+}
+
 INT_PTR CDialogBase::OnOK()
 {
     return End(IDOK);
@@ -64,7 +69,7 @@ INT_PTR CDialogBase::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM)
     {
     case WM_INITDIALOG:
         m_hWnd = hWnd;
-        return SetDialogIcon();
+        return OnInitDialog();
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK)
             return OnOK();

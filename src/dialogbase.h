@@ -13,7 +13,8 @@ public:
 
     CDialogBase(UINT nTemplateID, HWND hParent);
     virtual ~CDialogBase();
-    // Handles what every dialog shares; derived dialogs pass on the messages they leave.
+    // Handles what every dialog shares (WM_INITDIALOG binds m_hWnd and calls OnInitDialog; IDOK
+    // and IDCANCEL call OnOK and OnCancel); derived dialogs pass on the messages they leave.
     virtual INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // Runs the dialog: what End was given (IDOK, IDCANCEL), -1 when the template cannot be
@@ -21,8 +22,11 @@ public:
     INT_PTR ShowModal();
     // Ends the dialog; 0 when its window is gone (the handle is forgotten either way).
     INT_PTR End(INT_PTR nResult);
-    INT_PTR OnOK();
-    INT_PTR OnCancel();
+    // What the dialog does at each step; overrides end with the base's OnOK/OnCancel to close it.
+    // The base sets the small icon and ends with the button's result.
+    virtual BOOL OnInitDialog();
+    virtual INT_PTR OnOK();
+    virtual INT_PTR OnCancel();
     // The program's small icon in the title bar; always TRUE.
     BOOL SetDialogIcon();
 

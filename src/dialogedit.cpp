@@ -20,13 +20,6 @@ CDialogEdit::CDialogEdit(UINT nTemplateID, HWND hParent, CConfig* pConfig, BOOL 
 
 INT_PTR CDialogEdit::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_INITDIALOG)
-    {
-        m_hWnd = hWnd;
-        return OnInitDialog();
-    }
-    if (uMsg == WM_COMMAND && LOWORD(wParam) == IDOK)
-        return OnOK();
     if (uMsg == WM_COMMAND && LOWORD(wParam) == IDC_EDIT_BROWSE)
         return OnBrowse();
     return CDialogBase::DialogProc(hWnd, uMsg, wParam, lParam);

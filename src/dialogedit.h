@@ -19,10 +19,10 @@ public:
     CDialogEdit(UINT nTemplateID, HWND hParent, CConfig* pConfig, BOOL bNew, int nIndex, const WCHAR* pszAddExtension);
     INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
-    BOOL OnInitDialog();
+    BOOL OnInitDialog() override;
     // The program browser; in new mode it offers an editor that already runs the chosen program.
     INT_PTR OnBrowse();
-    INT_PTR OnOK();
+    INT_PTR OnOK() override;
 
 private:
     // Name, path, parameters, mode, extensions and the default box from the editor at nIndex.

@@ -52,18 +52,12 @@ static void ComboSetSel(HWND hDlg, int nId, int nIndex)
 
 INT_PTR CDialogOption::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_INITDIALOG)
-    {
-        m_hWnd = hWnd;
-        return OnInitDialog();
-    }
     if (uMsg == WM_COMMAND)
     {
-        if (LOWORD(wParam) == IDOK)
-            return OnOK();
         if (LOWORD(wParam) == IDC_OPTIONS_ABOUT)
             return OnAbout();
-        if (HIWORD(wParam) == CBN_SELCHANGE)
+        // A combo box's notification names its control (an accelerator's command has none).
+        if (HIWORD(wParam) == CBN_SELCHANGE && lParam != 0)
             return OnRunModeChange(LOWORD(wParam), (HWND)lParam);
     }
     return CDialogBase::DialogProc(hWnd, uMsg, wParam, lParam);

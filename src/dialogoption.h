@@ -9,12 +9,12 @@ public:
     ~CDialogOption() override {}
     INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
-    BOOL OnInitDialog();
+    BOOL OnInitDialog() override;
     // 0 when the listing ended normally (also with no file), -1 on an enumeration error.
     int FillLanguageList();
     // Adds "<name> - <title line>" for one language file; 0 when it cannot be opened.
     int AddLang(const WCHAR* sPattern, const WCHAR* sFile, const WCHAR* pszCurrent);
-    INT_PTR OnOK();
+    INT_PTR OnOK() override;
     INT_PTR OnRunModeChange(int nId, HWND hControl);
     INT_PTR OnAbout();
 };

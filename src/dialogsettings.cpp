@@ -42,13 +42,9 @@ INT_PTR CDialogSettings::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
 {
     switch (uMsg)
     {
-    case WM_INITDIALOG:
-        m_hWnd = hWnd;
-        return OnInitDialog();
     case WM_COMMAND:
         switch (LOWORD(wParam))
         {
-        case IDOK: return OnOK();
         case IDC_SETTINGS_ADD: return OnAdd();
         case IDC_SETTINGS_MODIFY: return OnModify();
         case IDC_SETTINGS_OPTIONS: return OnOptions();

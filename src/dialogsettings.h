@@ -19,14 +19,14 @@ public:
     ~CDialogSettings() override;
     INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
-    BOOL OnInitDialog();
+    BOOL OnInitDialog() override;
     void SetTexts(bool bInsertColumns);
     void LoadList();
     INT_PTR OnOptions();
     INT_PTR OnAdd();
     INT_PTR OnModify();
     INT_PTR OnRemove();
-    INT_PTR OnOK();
+    INT_PTR OnOK() override;
     LRESULT CustomDrawList(NMLVCUSTOMDRAW* pDraw);
 
     void LoadWindowSettings();

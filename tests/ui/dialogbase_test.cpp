@@ -126,6 +126,47 @@ INSTANTIATE_TEST_SUITE_P(
                               IDOK}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.pszName); });
 
+// A dialog that only overrides the steps, with no dialog procedure of its own: the base calls
+// each override. Its first Cancel is refused and asks for OK instead.
+class CStepsDialog : public CDialogBase
+{
+public:
+    int m_nInit = 0, m_nCancel = 0, m_nOK = 0;
+    bool m_bBoundAtInit = false;
+    CStepsDialog() : CDialogBase(IDD_ABOUT, zt::EnsureHost()) {}
+    BOOL OnInitDialog() override
+    {
+        m_nInit++;
+        m_bBoundAtInit = m_hWnd != NULL && IsWindow(m_hWnd);
+        PostMessageW(m_hWnd, WM_COMMAND, IDCANCEL, 0);
+        return CDialogBase::OnInitDialog();
+    }
+    INT_PTR OnCancel() override
+    {
+        if (m_nCancel++ == 0)
+        {
+            PostMessageW(m_hWnd, WM_COMMAND, IDOK, 0);
+            return TRUE;
+        }
+        return CDialogBase::OnCancel();
+    }
+    INT_PTR OnOK() override
+    {
+        m_nOK++;
+        return CDialogBase::OnOK();
+    }
+};
+
+TEST(DialogBaseTest, TheBaseCallsEveryOverriddenStep)
+{
+    CStepsDialog dlg;
+    EXPECT_EQ(IDOK, dlg.ShowModal());
+    EXPECT_EQ(1, dlg.m_nInit);
+    EXPECT_TRUE(dlg.m_bBoundAtInit);
+    EXPECT_EQ(1, dlg.m_nCancel);
+    EXPECT_EQ(1, dlg.m_nOK);
+}
+
 TEST(DialogBaseTest, ShowsTheSmallProgramIconAndRefusesASecondShowModal)
 {
     CProbeDialog dlg;
