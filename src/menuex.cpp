@@ -24,35 +24,8 @@ void GetMenuDataFormat(DWORD nTymed, FORMATETC* pFormat)
 }
 
 CDataObject::CDataObject(const FORMATETC* pFormat, const STGMEDIUM* pMedium)
-    : m_nRefCount(1), m_Format(*pFormat), m_Medium(*pMedium)
+    : m_Format(*pFormat), m_Medium(*pMedium)
 {
-}
-
-STDMETHODIMP CDataObject::QueryInterface(REFIID riid, void** ppv)
-{
-    if (ppv == NULL)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject))
-    {
-        *ppv = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = NULL;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CDataObject::AddRef()
-{
-    return (ULONG)InterlockedIncrement(&m_nRefCount);
-}
-
-STDMETHODIMP_(ULONG) CDataObject::Release()
-{
-    LONG nCount = InterlockedDecrement(&m_nRefCount);
-    if (nCount == 0)
-        delete this;
-    return (ULONG)nCount;
 }
 
 bool CDataObject::Offers(const FORMATETC* pFormat) const
@@ -115,33 +88,6 @@ STDMETHODIMP CDataObject::EnumDAdvise(IEnumSTATDATA**)
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-STDMETHODIMP CDropSource::QueryInterface(REFIID riid, void** ppv)
-{
-    if (ppv == NULL)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource))
-    {
-        *ppv = static_cast<IDropSource*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = NULL;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CDropSource::AddRef()
-{
-    return (ULONG)InterlockedIncrement(&m_nRefCount);
-}
-
-STDMETHODIMP_(ULONG) CDropSource::Release()
-{
-    LONG nCount = InterlockedDecrement(&m_nRefCount);
-    if (nCount == 0)
-        delete this;
-    return (ULONG)nCount;
-}
-
 STDMETHODIMP CDropSource::QueryContinueDrag(BOOL fEscapePressed, DWORD grfKeyState)
 {
     if (fEscapePressed == TRUE)
@@ -159,7 +105,7 @@ STDMETHODIMP CDropSource::GiveFeedback(DWORD)
 // ---- The menu object ----
 
 CMenuEx::CMenuEx(HWND hHostWnd, int x, int y)
-    : CMenuBase(hHostWnd, x, y), m_nRefCount(1), m_bAcceptData(FALSE), m_nDragIndex(0), m_nDropIndex(-1),
+    : CMenuBase(hHostWnd, x, y), m_bAcceptData(FALSE), m_nDragIndex(0), m_nDropIndex(-1),
       m_hMemDC(NULL), m_hMemBitmap(NULL), m_nMenuTop(0), m_nMenuHeight(0), m_nMenuWidth(0), m_nSepHeight(0)
 {
     // OLE starts when a drag starts (PrepareDrag), not here: most menus are never dragged in, and
@@ -217,33 +163,6 @@ void CMenuEx::RevokeDropTarget()
     // revoking and unlocking make never reach 0 and delete the object a second time.
     CoLockObjectExternal(static_cast<IDropTarget*>(this), FALSE, TRUE);
     m_hDropWnd = NULL;
-}
-
-STDMETHODIMP CMenuEx::QueryInterface(REFIID riid, void** ppv)
-{
-    if (ppv == NULL)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget))
-    {
-        *ppv = static_cast<IDropTarget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = NULL;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CMenuEx::AddRef()
-{
-    return (ULONG)InterlockedIncrement(&m_nRefCount);
-}
-
-STDMETHODIMP_(ULONG) CMenuEx::Release()
-{
-    LONG nCount = InterlockedDecrement(&m_nRefCount);
-    if (nCount == 0)
-        delete this;
-    return (ULONG)nCount;
 }
 
 int CMenuEx::OnInitMenuPopup(HMENU hPopup)

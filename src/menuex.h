@@ -3,20 +3,17 @@
 #pragma once
 #include <windows.h>
 #include <ole2.h>
+#include "comobject.h"
 #include "menubase.h"
 #include "menuitem.h"
 
 // The data of a menu drag. It carries no payload: its format only tells a drag of an editor item
 // of this menu from anything else (the drop target knows the dragged position itself).
-class CDataObject : public IDataObject
+class CDataObject : public CComObject<IDataObject, &IID_IDataObject>
 {
 public:
     CDataObject(const FORMATETC* pFormat, const STGMEDIUM* pMedium);
 
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
     // IDataObject
     STDMETHODIMP GetData(FORMATETC* pFormat, STGMEDIUM* pMedium) override;
     STDMETHODIMP GetDataHere(FORMATETC* pFormat, STGMEDIUM* pMedium) override;
@@ -29,34 +26,24 @@ public:
     STDMETHODIMP EnumDAdvise(IEnumSTATDATA** ppEnum) override;
 
 protected:
-    virtual ~CDataObject() {}   // only Release deletes
+    ~CDataObject() override {}   // only Release deletes
 
 private:
     bool Offers(const FORMATETC* pFormat) const;
-    LONG m_nRefCount;
     FORMATETC m_Format;   // owned copies of the descriptions given
     STGMEDIUM m_Medium;
 };
 
 // The drag source of a menu drag: left button down continues, up drops, Esc cancels.
-class CDropSource : public IDropSource
+class CDropSource : public CComObject<IDropSource, &IID_IDropSource>
 {
 public:
-    CDropSource() : m_nRefCount(1) {}
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
     // IDropSource
     STDMETHODIMP QueryContinueDrag(BOOL fEscapePressed, DWORD grfKeyState) override;
     STDMETHODIMP GiveFeedback(DWORD dwEffect) override;
 
 protected:
-    virtual ~CDropSource() {}   // only Release deletes
-
-private:
-    LONG m_nRefCount;
+    ~CDropSource() override {}   // only Release deletes
 };
 
 // The clipboard format of a menu drag, registered for Zorvel alone ("Zorvel menu item"): no other
@@ -66,10 +53,9 @@ CLIPFORMAT GetMenuClipFormat();
 // given (TYMED_HGLOBAL for an editor item, TYMED_NULL for anything that must not be dropped).
 void GetMenuDataFormat(DWORD nTymed, FORMATETC* pFormat);
 
-class CMenuEx : public IDropTarget, public CMenuBase
+class CMenuEx : public CComObject<IDropTarget, &IID_IDropTarget>, public CMenuBase
 {
 public:
-    LONG m_nRefCount;
     BOOL m_bAcceptData;
     int m_nDragIndex;
     int m_nDropIndex;
@@ -81,12 +67,8 @@ public:
     int m_nSepHeight;
 
     CMenuEx(HWND hHostWnd, int x, int y);
-    virtual ~CMenuEx();
+    ~CMenuEx() override;
 
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
     // IDropTarget
     STDMETHODIMP DragEnter(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
     STDMETHODIMP DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
