@@ -145,6 +145,47 @@ int CDialogOption::FillLanguageList()
     return -1;
 }
 
+// "<name> - <first line of the file>" in pszEntry, the line cut at the buffer; false when the file
+// cannot be opened.
+static bool FormatLanguageEntry(const WCHAR* pszPath, const WCHAR* pszName, WCHAR* pszEntry, size_t cchEntry)
+{
+    FILE* pFile = _wfsopen(pszPath, L"rb", _SH_DENYNO);
+    if (pFile == NULL)
+        return false;
+    // The title is text in the code page of the locale named like the language.
+    if (_wsetlocale(LC_ALL, pszName) == NULL)
+    {
+        DebugLog(L"Set local error [%s]\n", pszName);
+        _wsetlocale(LC_ALL, L"");
+    }
+    char aLine[EXTS_CCH];
+    size_t nBytes = fread(aLine, 1, sizeof(aLine) - 1, pFile);
+    fclose(pFile);
+
+    int nLen = SafeFormat(pszEntry, cchEntry, L"%s - ", pszName);
+    mbtowc(NULL, NULL, 0);
+    for (size_t i = 0; i < nBytes && nLen < (int)cchEntry - 1;)
+    {
+        wchar_t wc = 0;
+        int n = mbtowc(&wc, aLine + i, nBytes - i);
+        if (n <= 0)
+        {
+            if (n == 0)
+                break;   // a zero byte ends the line
+            wc = L'?';
+            n = 1;
+        }
+        i += (size_t)n;
+        if (wc == L'\n' || wc == L'\t')
+            break;
+        if (wc == L'\r' && i < nBytes && aLine[i] == '\n')
+            break;   // read as text: the carriage return before a line feed is dropped
+        pszEntry[nLen++] = wc;
+    }
+    pszEntry[nLen] = 0;
+    return true;
+}
+
 int CDialogOption::AddLang(const WCHAR* sPattern, const WCHAR* sFile, const WCHAR* pszCurrent)
 {
     if (!ZASSERT(sPattern != 0) || !ZASSERT(sFile != 0))
@@ -165,41 +206,9 @@ int CDialogOption::AddLang(const WCHAR* sPattern, const WCHAR* sFile, const WCHA
     int nCompare = _wcsicmp(sName, pszCurrent);
     DebugLog(L"1 sTitle [%s] sLang [%s] ret=%d\n", sName, pszCurrent, nCompare);
 
-    FILE* pFile = _wfsopen(sPath, L"rb", _SH_DENYNO);
-    if (pFile == NULL)
-        return 0;
-    // The title is text in the code page of the locale named like the language.
-    if (_wsetlocale(LC_ALL, sName) == NULL)
-    {
-        DebugLog(L"Set local error [%s]\n", sName);
-        _wsetlocale(LC_ALL, L"");
-    }
-    char aLine[EXTS_CCH];
-    size_t nBytes = fread(aLine, 1, sizeof(aLine) - 1, pFile);
-    fclose(pFile);
-
     WCHAR sEntry[EXTS_CCH];
-    int nLen = SafeFormat(sEntry, _countof(sEntry), L"%s - ", sName);
-    mbtowc(NULL, NULL, 0);
-    for (size_t i = 0; i < nBytes && nLen < (int)_countof(sEntry) - 1;)
-    {
-        wchar_t wc = 0;
-        int n = mbtowc(&wc, aLine + i, nBytes - i);
-        if (n <= 0)
-        {
-            if (n == 0)
-                break;   // a zero byte ends the line
-            wc = L'?';
-            n = 1;
-        }
-        i += (size_t)n;
-        if (wc == L'\n' || wc == L'\t')
-            break;
-        if (wc == L'\r' && i < nBytes && aLine[i] == '\n')
-            break;   // read as text: the carriage return before a line feed is dropped
-        sEntry[nLen++] = wc;
-    }
-    sEntry[nLen] = 0;
+    if (!FormatLanguageEntry(sPath, sName, sEntry, _countof(sEntry)))
+        return 0;
     DebugLog(L"2 AddLang [%s]\n", sEntry);
 
     LRESULT nIndex = ComboAdd(m_hWnd, IDC_OPTIONS_LANGUAGE, sEntry);

@@ -52,21 +52,9 @@ INT_PTR CDialogSettings::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
         }
         break;
     case WM_NOTIFY:
-    {
-        NMHDR* pHdr = (NMHDR*)lParam;
-        if (LOWORD(wParam) != IDC_SETTINGS_LIST || pHdr == NULL)
-            break;
-        if (pHdr->code == LVN_BEGINDRAG)
-            return OnBeginDrag((NMLISTVIEW*)lParam);
-        if (pHdr->code == NM_CUSTOMDRAW)
-        {
-            SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, (LONG_PTR)CustomDrawList((NMLVCUSTOMDRAW*)lParam));
-            return TRUE;
-        }
-        if (pHdr->code == NM_DBLCLK)
-            return OnModify();
+        if (LOWORD(wParam) == IDC_SETTINGS_LIST && lParam != 0)
+            return OnListNotify((NMHDR*)lParam);
         break;
-    }
     case WM_SIZE:
         return OnSize((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
     case WM_GETMINMAXINFO:
@@ -101,6 +89,21 @@ INT_PTR CDialogSettings::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
         break;
     }
     return CDialogBase::DialogProc(hWnd, uMsg, wParam, lParam);
+}
+
+// The list's notifications: a row drag starts, rows are drawn, a double click modifies.
+INT_PTR CDialogSettings::OnListNotify(NMHDR* pHdr)
+{
+    if (pHdr->code == LVN_BEGINDRAG)
+        return OnBeginDrag((NMLISTVIEW*)pHdr);
+    if (pHdr->code == NM_CUSTOMDRAW)
+    {
+        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, (LONG_PTR)CustomDrawList((NMLVCUSTOMDRAW*)pHdr));
+        return TRUE;
+    }
+    if (pHdr->code == NM_DBLCLK)
+        return OnModify();
+    return 0;
 }
 
 BOOL CDialogSettings::OnInitDialog()
@@ -391,34 +394,33 @@ static bool PathCellEmpty(HWND hList, int nRow)
     return sPath[0] == 0;
 }
 
-INT_PTR CDialogSettings::OnMouseMove(POINT pt)
+// The row the dragged block moves to under the pointer (in dialog coordinates), or -1 when the
+// pointer is beside the list and no row lies that way.
+int CDialogSettings::FindDragTarget(POINT pt)
 {
-    if (!m_bDragging)
-        return TRUE;
     // A fixed horizontal position lets the pointer wander sideways without losing the row.
     MapWindowPoints(m_hWnd, m_hList, &pt, 1);
     LVHITTESTINFO hit = {};
     hit.pt.x = m_nDragX;
     hit.pt.y = pt.y;
     int nTarget = (int)SendMessageW(m_hList, LVM_HITTEST, 0, (LPARAM)&hit);
-    if (nTarget < 0)
-    {
-        RECT rc;
-        GetClientRect(m_hList, &rc);
-        int nTop = (int)SendMessageW(m_hList, LVM_GETTOPINDEX, 0, 0);
-        int nLast = nTop + (int)SendMessageW(m_hList, LVM_GETCOUNTPERPAGE, 0, 0);
-        if (pt.y >= rc.bottom)
-            nTarget = nLast;
-        else if (pt.y < rc.top && nTop > 0)
-            nTarget = nTop - 1;
-        else
-            return TRUE;
-    }
-    int nDelta = nTarget - m_nDragItem;
-    if (nDelta == 0)
-        return TRUE;
+    if (nTarget >= 0)
+        return nTarget;
+    RECT rc;
+    GetClientRect(m_hList, &rc);
+    int nTop = (int)SendMessageW(m_hList, LVM_GETTOPINDEX, 0, 0);
+    int nLast = nTop + (int)SendMessageW(m_hList, LVM_GETCOUNTPERPAGE, 0, 0);
+    if (pt.y >= rc.bottom)
+        return nLast;
+    if (pt.y < rc.top && nTop > 0)
+        return nTop - 1;
+    return -1;
+}
 
-    SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
+// Row 0 is the default editor's place: a block that reaches it fills an empty one, and a default
+// editor dragged down leaves an empty one behind. Gives the steps the block still has to move.
+int CDialogSettings::FillDefaultPlace(int nDelta)
+{
     int nFirst = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
     if (nFirst + nDelta == 0 && PathCellEmpty(m_hList, 0))
     {
@@ -441,14 +443,17 @@ INT_PTR CDialogSettings::OnMouseMove(POINT pt)
             ListView_SetItemState(m_hList, 0, 0, LVIS_SELECTED);
         }
     }
+    return nDelta;
+}
 
+// Moves every selected row nDelta places, keeping them selected and in view; false when there was
+// no memory for the list of rows (nothing moved).
+bool CDialogSettings::MoveSelection(int nDelta)
+{
     int nTotal = (int)SendMessageW(m_hList, LVM_GETITEMCOUNT, 0, 0);
     int* pRows = new int[nTotal > 0 ? nTotal : 1];
     if (pRows == NULL)
-    {
-        SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
-        return TRUE;
-    }
+        return false;
     int nRows = 0;
     for (int r = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); r >= 0 && nRows < nTotal;
          r = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)r, LVNI_SELECTED))
@@ -467,7 +472,20 @@ INT_PTR CDialogSettings::OnMouseMove(POINT pt)
         SendMessageW(m_hList, LVM_ENSUREVISIBLE, (WPARAM)t, FALSE);
     }
     delete[] pRows;
+    return true;
+}
+
+INT_PTR CDialogSettings::OnMouseMove(POINT pt)
+{
+    if (!m_bDragging)
+        return TRUE;
+    int nTarget = FindDragTarget(pt);
+    if (nTarget < 0 || nTarget == m_nDragItem)
+        return TRUE;
+    SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
+    bool bMoved = MoveSelection(FillDefaultPlace(nTarget - m_nDragItem));
     SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
-    m_nDragItem = nTarget;
+    if (bMoved)
+        m_nDragItem = nTarget;
     return TRUE;
 }

@@ -28,12 +28,16 @@ public:
     INT_PTR OnRemove();
     INT_PTR OnOK() override;
     LRESULT CustomDrawList(NMLVCUSTOMDRAW* pDraw);
+    INT_PTR OnListNotify(NMHDR* pHdr);
 
     void LoadWindowSettings();
     void SaveWindowSettings();
     INT_PTR OnSize(UINT nType, int cx, int cy);
     INT_PTR OnBeginDrag(NMLISTVIEW* pNotify);
     INT_PTR OnMouseMove(POINT pt);
+    int FindDragTarget(POINT pt);
+    int FillDefaultPlace(int nDelta);
+    bool MoveSelection(int nDelta);
     INT_PTR OnLButtonUp();
 
 private:
