@@ -52,6 +52,7 @@ void operator delete[](void* p, size_t) noexcept { FreeBlock(p); }
 // The log's error box is shown once per process: where the log cannot be written (a user may not
 // create files in C:\ on current Windows), one box per log text would make Zorvel unusable.
 static bool s_bLogErrorShown = false;
+enum { LOG_CANDIDATES = 3 };
 
 int SafeCopy(WCHAR* pszDest, size_t cchDest, const WCHAR* pszSrc)
 {
@@ -122,13 +123,54 @@ void CloseDebugLog()
 
 // Every write goes to the file's end as it is at that moment, whoever else appended meanwhile.
 // Others may read, write, rename and delete the file while it is open.
+static HANDLE CreateLogFile(const WCHAR* pszPath)
+{
+    return CreateFileW(pszPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
+// "Zorvel.log" in a folder given with or without its closing backslash; false when it does not fit.
+static bool LogFileIn(WCHAR* pszPath, size_t nDirLen)
+{
+    if (nDirLen > 0 && pszPath[nDirLen - 1] != L'\\')
+        pszPath[nDirLen++] = L'\\';
+    if (nDirLen + wcslen(L"Zorvel.log") + 1 > PATH_CCH)
+        return false;
+    SafeCopy(pszPath + nDirLen, PATH_CCH - nDirLen, L"Zorvel.log");
+    return true;
+}
+
+// The places the log may go, in order: g_szLogPath, "Zorvel.log" in the executable's folder (where
+// Zorvel.ini must be writable anyway), "Zorvel.log" in %TEMP%. A standard user, or an administrator
+// without elevation, may not create files in the root of the system drive.
+static bool GetLogCandidate(int nCandidate, WCHAR* pszPath)
+{
+    if (nCandidate == 0)
+        return SafeCopy(pszPath, PATH_CCH, g_szLogPath) > 0;
+    if (nCandidate == 1)
+    {
+        DWORD n = GetModuleFileNameW(NULL, pszPath, PATH_CCH);
+        WCHAR* pSlash = (n > 0 && n < PATH_CCH) ? wcsrchr(pszPath, L'\\') : NULL;
+        return pSlash != NULL && LogFileIn(pszPath, (size_t)(pSlash - pszPath + 1));
+    }
+    DWORD n = ExpandEnvironmentStringsW(L"%TEMP%", pszPath, PATH_CCH);
+    if (n <= 1 || n > PATH_CCH || wcschr(pszPath, L'%') != NULL)
+        return false;   // no TEMP, or too long
+    return LogFileIn(pszPath, n - 1);
+}
+
 static HANDLE OpenLogFile()
 {
     if (s_hLog != INVALID_HANDLE_VALUE && wcscmp(s_sOpenLogPath, g_szLogPath) == 0)
         return s_hLog;
     CloseDebugLog();
-    HANDLE hLog = CreateFileW(g_szLogPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE hLog = INVALID_HANDLE_VALUE;
+    WCHAR sPath[PATH_CCH];
+    for (int i = 0; i < LOG_CANDIDATES && hLog == INVALID_HANDLE_VALUE; i++)
+    {
+        if (GetLogCandidate(i, sPath))
+            hLog = CreateLogFile(sPath);
+    }
     if (hLog != INVALID_HANDLE_VALUE && s_bKeepLogOpen)
     {
         s_hLog = hLog;

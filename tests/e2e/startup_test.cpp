@@ -85,4 +85,64 @@ TEST(Startup, SecondInstanceWhileTheFirstStartsQuitsSilently)
     EXPECT_EQ(L"One instance is running!\r\n", zt::ReadLog());
 }
 
+// A standard user may not create "C:\\Zorvel.log" (stood in for by a folder of that name, since
+// Wine runs as root here): the log goes next to Zorvel.exe, else into %TEMP%, and only when no
+// place can be written the fixed error box appears.
+class LogPlaceTest : public ::testing::Test
+{
+protected:
+    zt::ProgramFolder m_prog;
+    zt::TempDir m_temp{L"logtemp"};
+    HANDLE m_hMutex = NULL;
+    void SetUp() override
+    {
+        zt::ClearLog();
+        ASSERT_TRUE(CreateDirectoryW(zt::LogPath().c_str(), NULL)) << "C:\\Zorvel.log is in use";
+        // The first instance holds the mutex: a second one writes one log line and quits.
+        m_hMutex = CreateMutexW(NULL, FALSE, L"Zorvel");
+        ASSERT_NE(nullptr, m_hMutex);
+    }
+    void TearDown() override
+    {
+        CloseHandle(m_hMutex);
+        RemoveDirectoryW(zt::LogPath().c_str());
+    }
+    // Runs the second instance with this TEMP; whether it ended without a box.
+    bool RunQuiet(zt::Process& zorvel)
+    {
+        if (!zorvel.Start(m_prog.Exe(), L"\"C:\\windows\\win.ini\"", L"", {{L"TEMP", m_temp.Path()}}))
+            return false;
+        return zorvel.Wait(15000);
+    }
+};
+
+TEST_F(LogPlaceTest, NextToTheProgramWhenTheRootCannotBeWritten)
+{
+    zt::Process zorvel;
+    ASSERT_TRUE(RunQuiet(zorvel)) << "Zorvel did not end (an error box?)";
+    EXPECT_EQ(L"One instance is running!\r\n", zt::ReadLatin1(m_prog.Dir() + L"Zorvel.log"));
+    EXPECT_FALSE(zt::FileExists(m_temp.File(L"Zorvel.log")));
+}
+
+TEST_F(LogPlaceTest, InTempWhenTheProgramFolderCannotBeWrittenEither)
+{
+    ASSERT_TRUE(CreateDirectoryW((m_prog.Dir() + L"Zorvel.log").c_str(), NULL));
+    zt::Process zorvel;
+    ASSERT_TRUE(RunQuiet(zorvel)) << "Zorvel did not end (an error box?)";
+    EXPECT_EQ(L"One instance is running!\r\n", zt::ReadLatin1(m_temp.File(L"Zorvel.log")));
+}
+
+TEST_F(LogPlaceTest, ErrorBoxOnlyWhenNoPlaceCanBeWritten)
+{
+    ASSERT_TRUE(CreateDirectoryW((m_prog.Dir() + L"Zorvel.log").c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryW(m_temp.File(L"Zorvel.log").c_str(), NULL));
+    zt::Process zorvel;
+    ASSERT_TRUE(zorvel.Start(m_prog.Exe(), L"\"C:\\windows\\win.ini\"", L"", {{L"TEMP", m_temp.Path()}}));
+    HWND hBox = WaitForMessageBox(zorvel);
+    ASSERT_NE(nullptr, hBox) << "no error box";
+    EXPECT_EQ(0u, zt::MessageBoxText(hBox).find(L"ERROR Cannot open log file"));
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(zorvel.Wait(15000));
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// A log file that cannot be opened: the error box appears once per process, not for every text.
+// A log that can be opened nowhere: the error box appears once per process, not for every text.
 #include <gtest/gtest.h>
 #include "testsupport.h"
 #include "utility.h"
@@ -9,6 +9,15 @@ namespace {
 
 TEST(LogError, BoxIsShownOncePerProcess)
 {
+    // The log cannot be created where the program asks for it, nor next to the program, nor in
+    // %TEMP%: a folder stands where each of the last two would be.
+    zt::TempDir temp(L"logerr");
+    std::wstring sBesideExe = zt::ExeDir() + L"Zorvel.log";
+    ASSERT_TRUE(CreateDirectoryW(sBesideExe.c_str(), NULL)) << "a Zorvel.log beside the test program";
+    ASSERT_TRUE(CreateDirectoryW(temp.File(L"Zorvel.log").c_str(), NULL));
+    WCHAR sOldTemp[PATH_CCH] = L"";
+    GetEnvironmentVariableW(L"TEMP", sOldTemp, PATH_CCH);
+    SetEnvironmentVariableW(L"TEMP", temp.Path().c_str());
     WCHAR sOld[PATH_CCH];
     SafeCopy(sOld, PATH_CCH, g_szLogPath);
     SafeCopy(g_szLogPath, PATH_CCH, L"C:\\zorvel-no-such-folder\\sub\\Zorvel.log");
@@ -38,6 +47,8 @@ TEST(LogError, BoxIsShownOncePerProcess)
     bStop = true;
     answerer.join();
     SafeCopy(g_szLogPath, PATH_CCH, sOld);
+    SetEnvironmentVariableW(L"TEMP", sOldTemp);
+    RemoveDirectoryW(sBesideExe.c_str());
 
     EXPECT_EQ(1, nBoxes.load());
     EXPECT_EQ(0u, sText.find(L"ERROR Cannot open log file"));
