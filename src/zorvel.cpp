@@ -44,6 +44,12 @@ static int ClassifyDirectory(const WCHAR* sPath)
         return CMD_TYPE_FILE;
     }
     int nTempLen = (int)nTemp - 1;
+    // Windows often gives TEMP in 8.3 form (a profile name that is long or has a blank), while the
+    // directory is in long form: compare both long. A TEMP that cannot be converted stays as given.
+    WCHAR sLongTemp[PATH_CCH];
+    DWORD nLong = GetLongPathNameW(sTemp, sLongTemp, _countof(sLongTemp));
+    if (nLong > 0 && nLong < _countof(sLongTemp))
+        nTempLen = SafeCopy(sTemp, _countof(sTemp), sLongTemp);
     DebugLog(L"pPath [%s] tempPath [%s] tempLen %d\n", sPath, sTemp, nTempLen);
     if (nTempLen > 0 && _wcsnicmp(sPath, sTemp, nTempLen) == 0)
     {

@@ -112,15 +112,31 @@ TEST_F(CmdLineTest, DirectoryIsConvertedToItsLongForm)
     EXPECT_EQ(0, _wcsicmp((Root() + L"Long Folder Name\\").c_str(), p.sDir.c_str())) << p.sDir.c_str();
 }
 
-TEST_F(CmdLineTest, ShortTempValueDoesNotMatchTheLongFolder)
+// Windows often gives TEMP in 8.3 form, and a file may be named by its short path: a file in the
+// file manager's temporary folder is recognised whichever form each side has.
+TEST_F(CmdLineTest, ShortAndLongFormsOfTheTemporaryFolderMatch)
 {
+    std::wstring sLong = Root() + L"Long Folder Name";
+    CreateDirectoryW((sLong + L"\\_tc").c_str(), NULL);
     WCHAR sShort[MAX_PATH];
-    CreateDirectoryW((Root() + L"Long Folder Name\\_tc").c_str(), NULL);
-    ASSERT_GT(GetShortPathNameW((Root() + L"Long Folder Name").c_str(), sShort, MAX_PATH), 0u);
-    if (_wcsicmp(sShort, (Root() + L"Long Folder Name").c_str()) == 0)
+    ASSERT_GT(GetShortPathNameW(sLong.c_str(), sShort, MAX_PATH), 0u);
+    if (_wcsicmp(sShort, sLong.c_str()) == 0)
         GTEST_SKIP() << "no 8.3 names on this file system";
-    EnvVar temp(L"TEMP", sShort);
-    EXPECT_EQ(CMD_TYPE_FILE, Parse(Root() + L"Long Folder Name\\_tc\\x.txt").nType);
+    struct Case { const WCHAR* pszWhat; std::wstring sTemp, sFolder; };
+    const Case cases[] = {
+        {L"TEMP short, path long", sShort, sLong},
+        {L"TEMP long, path short", sLong, sShort},
+        {L"both long", sLong, sLong},
+        {L"TEMP short with backslash, path long", std::wstring(sShort) + L"\\", sLong},
+    };
+    for (const Case& c : cases)
+    {
+        EnvVar temp(L"TEMP", c.sTemp);
+        Parsed p = Parse(c.sFolder + L"\\_tc\\x.txt");
+        EXPECT_EQ(CMD_TYPE_TEMPFILE, p.nType) << c.pszWhat;
+        EXPECT_EQ(0, _wcsicmp((sLong + L"\\_tc\\").c_str(), p.sDir.c_str())) << c.pszWhat;
+        EXPECT_EQ(CMD_TYPE_FILE, Parse(c.sFolder + L"\\x.txt").nType) << c.pszWhat << ": outside _tc";
+    }
 }
 
 TEST_F(CmdLineTest, InvalidForms)
