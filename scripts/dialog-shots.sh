@@ -23,7 +23,7 @@ for dpi in 96 144; do
     mkdir -p "$out"
     set_dpi "$dpi"
     ZORVEL_SHOTS=$(winepath -w "$out") "$build/wine-exec.sh" "$build/e2e_tests.exe" \
-        --gtest_filter='DialogE2ETest.About*:Programs/OtherProgramTest.*:ModifyTest.Default*:Languages/TranslatedEditTest.*' || true
+        --gtest_filter='DialogE2ETest.About*:Programs/OtherProgramTest.*:ModifyTest.Default*:Languages/TranslatedEditTest.*:Dpi/SettingsDpiTest.*' || true
     for bmp in "$out"/*.bmp; do
         [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
     done

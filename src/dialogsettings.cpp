@@ -11,8 +11,40 @@
 
 static const WCHAR* const SECTION_SETTINGS = L"Settings";
 
+// The smallest window, in pixels; a larger dialog font asks for more (MinTrackSize).
 #define MIN_TRACK_CX  520
 #define MIN_TRACK_CY  280
+
+// The layout, in dialog units: it grows with the dialog font and the DPI as the controls of the
+// template do. With the standard font at 96 DPI (a unit is 1.5 by 1.625 pixels) these are the
+// pixels 6, 5, 28, 7 and 84, and the smallest client area is 504 by 241 pixels.
+static const struct
+{
+    int nMarginX;      // left and right of the list and the button row
+    int nTop;          // above the list
+    int nRowFromBottom;// from the client area's bottom up to the button row's top
+    int nRowGap;       // between the list and the button row
+    int nButtonStep;   // from one right-hand button to the next (a button is 52 wide)
+    int nMinCx, nMinCy;// the smallest client area: Options and the five buttons side by side
+} s_layout = {4, 3, 17, 4, 56, 336, 148};
+
+// The right-hand buttons, counted in steps from the right edge.
+static const struct { int nId; int nSteps; } s_aRightButtons[] = {
+    {IDC_SETTINGS_ADD, 5}, {IDC_SETTINGS_MODIFY, 4}, {IDC_SETTINGS_REMOVE, 3}, {IDOK, 2}, {IDCANCEL, 1}};
+
+static int AtLeast(int n, int nMin)
+{
+    return n < nMin ? nMin : n;
+}
+
+// Dialog units as pixels of this dialog (MapDialogRect rounds as MulDiv does).
+static POINT DialogUnits(HWND hDlg, int x, int y)
+{
+    RECT rc = {0, 0, x, y};
+    MapDialogRect(hDlg, &rc);
+    POINT pt = {rc.right, rc.bottom};
+    return pt;
+}
 // Posted to itself once the modal loop has shown the dialog (see OnShown).
 #define WM_SETTINGS_SHOWN (WM_APP + 1)
 
@@ -60,8 +92,7 @@ INT_PTR CDialogSettings::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
     case WM_GETMINMAXINFO:
     {
         MINMAXINFO* pInfo = (MINMAXINFO*)lParam;
-        pInfo->ptMinTrackSize.x = MIN_TRACK_CX;
-        pInfo->ptMinTrackSize.y = MIN_TRACK_CY;
+        pInfo->ptMinTrackSize = MinTrackSize();
         break;
     }
     case WM_MOUSEMOVE:
@@ -301,9 +332,12 @@ void CDialogSettings::LoadWindowSettings()
         // Position halves are signed; size halves are plain 16-bit values.
         int x = (SHORT)(nPos & 0xFFFF);
         int y = (SHORT)((nPos >> 16) & 0xFFFF);
-        int cx = nSize & 0xFFFF;
-        int cy = (nSize >> 16) & 0xFFFF;
-        MoveWindow(m_hWnd, x, y, cx, cy, FALSE);
+        RECT rc = {x, y, x + (nSize & 0xFFFF), y + ((nSize >> 16) & 0xFFFF)};
+        // A size saved with a smaller font or DPI would crowd the buttons.
+        POINT ptMin = MinTrackSize();
+        rc.right = AtLeast(rc.right, rc.left + ptMin.x);
+        rc.bottom = AtLeast(rc.bottom, rc.top + ptMin.y);
+        MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
     }
 
     const WCHAR* p = sColumns;
@@ -352,17 +386,34 @@ INT_PTR CDialogSettings::OnSize(UINT nType, int cx, int cy)
 {
     if (nType == SIZE_MINIMIZED)
         return TRUE;
-    int y = cy - 28;
+    POINT ptMargin = DialogUnits(m_hWnd, s_layout.nMarginX, s_layout.nTop);
+    POINT ptRow = DialogUnits(m_hWnd, s_layout.nButtonStep, s_layout.nRowFromBottom);
+    POINT ptGap = DialogUnits(m_hWnd, 0, s_layout.nRowGap);
+    int y = cy - ptRow.y;
     const UINT nFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW;
-    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_OPTIONS), NULL, 6, y, 0, 0, nFlags);
-    SetWindowPos(m_hList, NULL, 6, 5, cx - 12, cy - 40, SWP_NOZORDER | SWP_SHOWWINDOW);
-    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_ADD), NULL, cx - 420, y, 0, 0, nFlags);
-    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_MODIFY), NULL, cx - 336, y, 0, 0, nFlags);
-    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_REMOVE), NULL, cx - 252, y, 0, 0, nFlags);
-    SetWindowPos(GetDlgItem(m_hWnd, IDOK), NULL, cx - 168, y, 0, 0, nFlags);
-    SetWindowPos(GetDlgItem(m_hWnd, IDCANCEL), NULL, cx - 84, y, 0, 0, nFlags);
+    SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_OPTIONS), NULL, ptMargin.x, y, 0, 0, nFlags);
+    SetWindowPos(m_hList, NULL, ptMargin.x, ptMargin.y, cx - 2 * ptMargin.x, y - ptGap.y - ptMargin.y,
+                 SWP_NOZORDER | SWP_SHOWWINDOW);
+    for (int i = 0; i < (int)_countof(s_aRightButtons); i++)
+    {
+        int x = cx - s_aRightButtons[i].nSteps * ptRow.x;
+        SetWindowPos(GetDlgItem(m_hWnd, s_aRightButtons[i].nId), NULL, x, y, 0, 0, nFlags);
+    }
     InvalidateRect(m_hWnd, NULL, FALSE);
     return TRUE;
+}
+
+// The design's smallest window, or more where the dialog font needs more room for the buttons.
+POINT CDialogSettings::MinTrackSize() const
+{
+    POINT ptClient = DialogUnits(m_hWnd, s_layout.nMinCx, s_layout.nMinCy);
+    RECT rcWindow, rcClient;
+    GetWindowRect(m_hWnd, &rcWindow);
+    GetClientRect(m_hWnd, &rcClient);
+    int cxFrame = (rcWindow.right - rcWindow.left) - rcClient.right;
+    int cyFrame = (rcWindow.bottom - rcWindow.top) - rcClient.bottom;
+    POINT pt = {AtLeast(ptClient.x + cxFrame, MIN_TRACK_CX), AtLeast(ptClient.y + cyFrame, MIN_TRACK_CY)};
+    return pt;
 }
 
 // ---- row dragging ----

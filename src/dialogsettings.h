@@ -33,6 +33,7 @@ public:
     void LoadWindowSettings();
     void SaveWindowSettings();
     INT_PTR OnSize(UINT nType, int cx, int cy);
+    POINT MinTrackSize() const;
     INT_PTR OnBeginDrag(NMLISTVIEW* pNotify);
     INT_PTR OnMouseMove(POINT pt);
     int FindDragTarget(POINT pt);

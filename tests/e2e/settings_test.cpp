@@ -319,7 +319,11 @@ TEST_F(SettingsTest, WindowIsRestoredOnTheNextOpen)
     EXPECT_EQ(rcOk.top, rcAdd.top);
     EXPECT_EQ(rcOk.top, rcOptions.top);
     EXPECT_LT(rcList.bottom, rcOk.top);
-    EXPECT_EQ(rcClient.right - 12, rcList.right - rcList.left);
+    // The same margin left and right (6 pixels with the standard dialog font at 96 DPI).
+    POINT ptClient = {0, 0};
+    ClientToScreen(m_hDlg, &ptClient);
+    EXPECT_EQ(rcList.left - ptClient.x, ptClient.x + rcClient.right - rcList.right);
+    EXPECT_GT(rcList.left - ptClient.x, 0);
     Close(IDCANCEL);
 }
 
@@ -372,15 +376,22 @@ TEST_F(SettingsTest, ResizingBelowTheMinimumIsRefused)
         return r.right - r.left < rc.right - rc.left;
     })) << "the corner drag did not resize";
     Sleep(200);
+    RECT rcBefore = rc;
     GetWindowRect(m_hDlg, &rc);
-    EXPECT_EQ(520, rc.right - rc.left);
-    EXPECT_EQ(280, rc.bottom - rc.top);
-    RECT rcOk, rcCancel, rcList;
+    // 520 by 280 with the standard dialog font at 96 DPI; more where a larger font needs room for
+    // the button row (Wine's font here).
+    EXPECT_GE(rc.right - rc.left, 520);
+    EXPECT_GE(rc.bottom - rc.top, 280);
+    EXPECT_GT(rc.right - rc.left, rcBefore.right - rcBefore.left - 500) << "the drag went below the minimum";
+    RECT rcOk, rcCancel, rcList, rcOptions, rcAdd;
     GetWindowRect(GetDlgItem(m_hDlg, IDOK), &rcOk);
     GetWindowRect(GetDlgItem(m_hDlg, IDCANCEL), &rcCancel);
+    GetWindowRect(GetDlgItem(m_hDlg, IDC_SETTINGS_OPTIONS), &rcOptions);
+    GetWindowRect(GetDlgItem(m_hDlg, IDC_SETTINGS_ADD), &rcAdd);
     GetWindowRect(m_hList, &rcList);
     EXPECT_EQ(rcOk.top, rcCancel.top);
     EXPECT_LT(rcList.bottom, rcOk.top);
+    EXPECT_LE(rcOptions.right, rcAdd.left) << "Options and Add overlap at the smallest size";
     Close(IDCANCEL);
 }
 
@@ -657,5 +668,121 @@ TEST_F(SettingsTest, OptionsWithAnotherLanguageRelabelsSettingsAtOnce)
     Close(IDCANCEL);
     EXPECT_EQ(L"German", Read(L"Options", L"Language")) << "Options wrote it even though Settings was cancelled";
 }
+
+// The screen resolution that processes started from now on see (Wine reads it at a process's
+// start); the previous value comes back on destruction.
+class DpiScope
+{
+public:
+    explicit DpiScope(DWORD nDpi)
+    {
+        DWORD cb = sizeof(m_nOld);
+        m_bHad = RegGetValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", RRF_RT_REG_DWORD, NULL, &m_nOld, &cb) == ERROR_SUCCESS;
+        Set(nDpi);
+    }
+    ~DpiScope()
+    {
+        if (m_bHad)
+            Set(m_nOld);
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"LogPixels");
+    }
+private:
+    static constexpr const WCHAR* kKey = L"Control Panel\\Desktop";
+    static void Set(DWORD n) { RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", REG_DWORD, &n, sizeof(n)); }
+    DWORD m_nOld = 96;
+    bool m_bHad = false;
+};
+
+// At 96 and at 144 DPI, with this system's dialog font: the buttons never overlap and stay inside
+// the client area, at the first opening, after a resize to the smallest size, and at the next
+// opening with the saved size.
+class SettingsDpiTest : public SettingsTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void ExpectButtonsFit(const char* pszWhen)
+    {
+        RECT rcClient;
+        GetClientRect(m_hDlg, &rcClient);
+        MapWindowPoints(m_hDlg, NULL, (POINT*)&rcClient, 2);
+        const int aIds[] = {IDC_SETTINGS_OPTIONS, IDC_SETTINGS_ADD, IDC_SETTINGS_MODIFY, IDC_SETTINGS_REMOVE, IDOK, IDCANCEL};
+        std::vector<RECT> buttons;
+        for (int nId : aIds)
+        {
+            HWND h = GetDlgItem(m_hDlg, nId);
+            if (!IsWindowVisible(h))
+                continue;
+            RECT rc;
+            GetWindowRect(h, &rc);
+            EXPECT_TRUE(rc.left >= rcClient.left && rc.top >= rcClient.top && rc.right <= rcClient.right &&
+                        rc.bottom <= rcClient.bottom)
+                << pszWhen << ": button " << nId << " outside the client area";
+            for (const RECT& other : buttons)
+            {
+                RECT rcBoth;
+                EXPECT_FALSE(IntersectRect(&rcBoth, &rc, &other)) << pszWhen << ": button " << nId << " overlaps";
+            }
+            buttons.push_back(rc);
+        }
+        EXPECT_EQ(6u, buttons.size()) << pszWhen;
+        RECT rcList;
+        GetWindowRect(m_hList, &rcList);
+        for (const RECT& rc : buttons)
+            EXPECT_LE(rcList.bottom, rc.top) << pszWhen << ": the list reaches into the buttons";
+    }
+    // Drags the bottom-right corner far up and left with the real mouse: the smallest size.
+    void ShrinkToTheMinimum()
+    {
+        RECT rc;
+        GetWindowRect(m_hDlg, &rc);
+        POINT corner = {rc.right - 2, rc.bottom - 2};
+        zt::MoveMouse(corner.x, corner.y);
+        zt::MouseButton(MOUSEEVENTF_LEFTDOWN);
+        Sleep(20);
+        for (int i = 1; i <= 10; i++)
+            zt::MoveMouse(corner.x - 60 * i, corner.y - 40 * i);
+        zt::MouseButton(MOUSEEVENTF_LEFTUP);
+        ASSERT_TRUE(zt::WaitUntil(5000, [&] {
+            RECT r;
+            GetWindowRect(m_hDlg, &r);
+            return r.right - r.left < rc.right - rc.left;
+        })) << "the corner drag did not resize";
+        Sleep(200);
+    }
+};
+
+TEST_P(SettingsDpiTest, ButtonsNeverOverlapAndStayInside)
+{
+    DpiScope dpi(GetParam());
+    CopyLanguages();
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha")}, {}));
+    Open();
+    ExpectButtonsFit("first opening");
+    std::wstring sDpi = std::to_wstring(GetParam());
+    if (GetParam() != 96)
+    {
+        zt::ShotOf(m_hDlg, L"settings-" + sDpi + L"dpi.bmp");
+        ClickControl(m_hDlg, IDC_SETTINGS_OPTIONS);
+        HWND hOpt = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel Options", 10000);
+        ASSERT_NE(nullptr, hOpt);
+        zt::ShotOf(hOpt, L"dialog-options-" + sDpi + L"dpi.bmp");
+        PostMessageW(hOpt, WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hOpt); }));
+    }
+    ShrinkToTheMinimum();
+    ExpectButtonsFit("after a resize");
+    RECT rcSaved;
+    GetWindowRect(m_hDlg, &rcSaved);
+    Close(IDOK);
+    Open();
+    ExpectButtonsFit("second opening");
+    RECT rc;
+    GetWindowRect(m_hDlg, &rc);
+    EXPECT_EQ(rcSaved.right - rcSaved.left, rc.right - rc.left) << "the saved size";
+    Close(IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, SettingsDpiTest, ::testing::Values(96, 144),
+                         [](const ::testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
 
 } // namespace
