@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "language.h"
 #include "resource.h"
+#include "workarea.h"
 #include <commctrl.h>
 #include <stdlib.h>
 
@@ -333,10 +334,12 @@ void CDialogSettings::LoadWindowSettings()
         int x = (SHORT)(nPos & 0xFFFF);
         int y = (SHORT)((nPos >> 16) & 0xFFFF);
         RECT rc = {x, y, x + (nSize & 0xFFFF), y + ((nSize >> 16) & 0xFFFF)};
-        // A size saved with a smaller font or DPI would crowd the buttons.
+        // A size saved with a smaller font or DPI would crowd the buttons; a monitor may be gone.
         POINT ptMin = MinTrackSize();
         rc.right = AtLeast(rc.right, rc.left + ptMin.x);
         rc.bottom = AtLeast(rc.bottom, rc.top + ptMin.y);
+        if (KeepOnAMonitor(&rc))
+            DebugLog(L"Settings moved onto a monitor [%d,%d]\n", rc.left, rc.top);
         MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
     }
 

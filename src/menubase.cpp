@@ -14,6 +14,7 @@
 #include "pathutil.h"
 #include "resource.h"
 #include "utility.h"
+#include "workarea.h"
 #include <shlwapi.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -812,16 +813,12 @@ int CMenuBase::ShowTooltip()
     int w = rcText.right - rcText.left + 8;
     int h = rcText.bottom - rcText.top + 8;
 
-    int e = GetSystemMetrics(SM_CXEDGE) + 1;
-    int nScreenW = GetSystemMetrics(SM_CXSCREEN), nScreenH = GetSystemMetrics(SM_CYSCREEN);
-    int x;
-    if (rcItem.right + w + e <= nScreenW || rcItem.left - e < w)
-        x = rcItem.right + e;
-    else
-        x = rcItem.left - w - e;
-    int y = rcItem.top + h > nScreenH ? nScreenH - h : rcItem.top;
+    // Within the monitor that holds the file line, where the menu is, not the primary screen.
+    RECT rcWork;
+    GetWorkAreaAt(m_ptMenu, &rcWork);
+    POINT pt = PlaceTooltip(&rcItem, w, h, GetSystemMetrics(SM_CXEDGE) + 1, &rcWork);
     // Activating the host window, the menu's owner, would end the menu.
-    SetWindowPos(m_hHostWnd, HWND_TOPMOST, x, y, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    SetWindowPos(m_hHostWnd, HWND_TOPMOST, pt.x, pt.y, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     // Let the window erase its background now, not over the text later.
     UpdateWindow(m_hHostWnd);
 

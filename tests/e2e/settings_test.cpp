@@ -785,4 +785,25 @@ TEST_P(SettingsDpiTest, ButtonsNeverOverlapAndStayInside)
 INSTANTIATE_TEST_SUITE_P(Dpi, SettingsDpiTest, ::testing::Values(96, 144),
                          [](const ::testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
 
+// A saved position on a monitor that is gone (here: beyond the right edge of every screen): the
+// dialog opens whole on a present monitor, with the saved size.
+TEST_F(SettingsTest, PositionOnAMonitorThatIsGoneComesBackOntoTheScreen)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def")}, {}));
+    int xGone = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN) + 300;
+    WriteSetting(L"WinPos", std::to_wstring((100 << 16) | xGone));
+    WriteSetting(L"WinSize", std::to_wstring((330 << 16) | 610));
+    Open();
+    RECT rc;
+    GetWindowRect(m_hDlg, &rc);
+    EXPECT_EQ(610, rc.right - rc.left);
+    EXPECT_EQ(330, rc.bottom - rc.top);
+    EXPECT_NE(nullptr, MonitorFromRect(&rc, MONITOR_DEFAULTTONULL)) << "left at " << rc.left;
+    RECT rcWork;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0));
+    EXPECT_LE(rc.right, rcWork.right);
+    EXPECT_EQ(100, rc.top);
+    Close(IDCANCEL);
+}
+
 } // namespace
