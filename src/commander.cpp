@@ -32,6 +32,24 @@ CCommander::~CCommander()
     delete m_pFirstGroup;
 }
 
+// A 32-bit Zorvel under the 64-bit file manager sees another "Program Files" and System32 than the
+// file manager does, which explains editor paths that work there and not here: say so in the log.
+static void LogFileManagerBitness(HWND hFileManager)
+{
+    BOOL bOwnWow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &bOwnWow64) || !bOwnWow64)
+        return;   // a 64-bit Zorvel, or 32-bit Windows
+    DWORD nPid = 0;
+    GetWindowThreadProcessId(hFileManager, &nPid);
+    HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, nPid);
+    if (hProcess == NULL)
+        return;
+    BOOL bWow64 = TRUE;
+    if (IsWow64Process(hProcess, &bWow64) && !bWow64)
+        DebugLog(L"32-bit Zorvel under a 64-bit file manager\n");
+    CloseHandle(hProcess);
+}
+
 HWND CCommander::GetFocusedListBox()
 {
     HWND hForeground = GetForegroundWindow();
@@ -40,6 +58,7 @@ HWND CCommander::GetFocusedListBox()
     WCHAR sClass[NAME_CCH];
     if (GetClassNameW(hForeground, sClass, _countof(sClass)) == 0 || wcscmp(sClass, L"TTOTAL_CMD") != 0)
         return NULL;
+    LogFileManagerBitness(hForeground);
     DWORD nThread = GetWindowThreadProcessId(hForeground, NULL);
     DWORD nOwnThread = GetCurrentThreadId();
     if (!AttachThreadInput(nOwnThread, nThread, TRUE))
