@@ -38,7 +38,8 @@ void AssertFailed(const char* pszExpr, const char* pszFile, int nLine);
 // semantics ("%s" takes a wide string); the formatted text is cut at 4095 characters.
 void DebugLog(const WCHAR* pszFormat, ...);
 int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...);
-// Where the log goes; tests point it elsewhere.
+// Where the log goes when that file can be created; else "Zorvel.log" goes next to the
+// executable, else into %TEMP%. Tests point it elsewhere.
 extern WCHAR g_szLogPath[PATH_CCH];
 // The program keeps the log file open between texts while it works, instead of opening and
 // closing it for every text; it closes it (CloseDebugLog) whenever it waits for the user or for
