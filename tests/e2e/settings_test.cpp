@@ -146,6 +146,26 @@ protected:
     HWND m_hList = NULL;
 
     std::wstring Ini() const { return m_prog.Ini(); }
+    // Drags the bottom-right corner up and left with the real mouse, ten steps of (dx, dy), and
+    // waits until the window has become smaller.
+    void DragCornerUpLeft(int dx, int dy)
+    {
+        RECT rc;
+        GetWindowRect(m_hDlg, &rc);
+        POINT corner = {rc.right - 2, rc.bottom - 2};
+        zt::MoveMouse(corner.x, corner.y);
+        zt::MouseButton(MOUSEEVENTF_LEFTDOWN);
+        Sleep(20);
+        for (int i = 1; i <= 10; i++)
+            zt::MoveMouse(corner.x - dx * i, corner.y - dy * i);
+        zt::MouseButton(MOUSEEVENTF_LEFTUP);
+        ASSERT_TRUE(zt::WaitUntil(5000, [&] {
+            RECT r;
+            GetWindowRect(m_hDlg, &r);
+            return r.right - r.left < rc.right - rc.left;
+        })) << "the corner drag did not resize";
+        Sleep(200);
+    }
     std::wstring Read(const std::wstring& sSection, const std::wstring& sKey) const
     {
         WCHAR s[1024] = {};
@@ -362,20 +382,10 @@ TEST_F(SettingsTest, ResizingBelowTheMinimumIsRefused)
     Open();
     RECT rc;
     GetWindowRect(m_hDlg, &rc);
-    // Drag the bottom-right corner far up and left with the real mouse.
-    POINT corner = {rc.right - 2, rc.bottom - 2};
-    zt::MoveMouse(corner.x, corner.y);
-    zt::MouseButton(MOUSEEVENTF_LEFTDOWN);
-    Sleep(20);
-    for (int i = 1; i <= 10; i++)
-        zt::MoveMouse(corner.x - 50 * i, corner.y - 30 * i);
-    zt::MouseButton(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(zt::WaitUntil(5000, [&] {
-        RECT r;
-        GetWindowRect(m_hDlg, &r);
-        return r.right - r.left < rc.right - rc.left;
-    })) << "the corner drag did not resize";
-    Sleep(200);
+    // Drag the bottom-right corner far up and left.
+    DragCornerUpLeft(50, 30);
+    if (HasFatalFailure())
+        return;
     RECT rcBefore = rc;
     GetWindowRect(m_hDlg, &rc);
     // 520 by 280 with the standard dialog font at 96 DPI; more where a larger font needs room for
@@ -731,24 +741,7 @@ protected:
             EXPECT_LE(rcList.bottom, rc.top) << pszWhen << ": the list reaches into the buttons";
     }
     // Drags the bottom-right corner far up and left with the real mouse: the smallest size.
-    void ShrinkToTheMinimum()
-    {
-        RECT rc;
-        GetWindowRect(m_hDlg, &rc);
-        POINT corner = {rc.right - 2, rc.bottom - 2};
-        zt::MoveMouse(corner.x, corner.y);
-        zt::MouseButton(MOUSEEVENTF_LEFTDOWN);
-        Sleep(20);
-        for (int i = 1; i <= 10; i++)
-            zt::MoveMouse(corner.x - 60 * i, corner.y - 40 * i);
-        zt::MouseButton(MOUSEEVENTF_LEFTUP);
-        ASSERT_TRUE(zt::WaitUntil(5000, [&] {
-            RECT r;
-            GetWindowRect(m_hDlg, &r);
-            return r.right - r.left < rc.right - rc.left;
-        })) << "the corner drag did not resize";
-        Sleep(200);
-    }
+    void ShrinkToTheMinimum() { DragCornerUpLeft(60, 40); }
 };
 
 TEST_P(SettingsDpiTest, ButtonsNeverOverlapAndStayInside)
