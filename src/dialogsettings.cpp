@@ -103,6 +103,8 @@ INT_PTR CDialogSettings::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
     }
     case WM_LBUTTONUP:
         return OnLButtonUp();
+    case WM_CAPTURECHANGED:
+        return OnCaptureChanged();
     case WM_SHOWWINDOW:
         // Maximise only once the dialog is shown: the modal loop may show a dialog in its normal
         // state the first time its queue is empty, which would undo a maximise made earlier.
@@ -423,6 +425,18 @@ POINT CDialogSettings::MinTrackSize() const
 
 INT_PTR CDialogSettings::OnBeginDrag(NMLISTVIEW* pNotify)
 {
+    // Ctrl+click can clear the only selection: a drag of no rows moves nothing.
+    if (SendMessageW(m_hList, LVM_GETSELECTEDCOUNT, 0, 0) == 0)
+    {
+        DebugLog(L"Row drag without a selected row\n");
+        return TRUE;
+    }
+    if (!m_dragStart.Take(m_pListConfig, m_hList))
+    {
+        // Without the copy Esc could not put the rows back.
+        DebugLog(L"No memory for the rows of a drag\n");
+        return TRUE;
+    }
     m_bDragging = true;
     m_nDragItem = pNotify->iItem;
     m_nDragX = pNotify->ptAction.x;
@@ -435,17 +449,55 @@ INT_PTR CDialogSettings::OnLButtonUp()
     if (m_bDragging)
     {
         m_bDragging = false;
+        m_dragStart.Clear();
         ReleaseCapture();
     }
     return TRUE;
 }
 
-static bool PathCellEmpty(HWND hList, int nRow)
+INT_PTR CDialogSettings::OnCaptureChanged()
 {
-    WCHAR sPath[PATH_CCH];
-    sPath[0] = 0;
-    ListView_GetItemText(hList, nRow, SUB_PATH, sPath, _countof(sPath));
-    return sPath[0] == 0;
+    if (m_bDragging)
+    {
+        m_bDragging = false;
+        m_dragStart.Clear();
+    }
+    return TRUE;
+}
+
+void CDialogSettings::CancelDrag()
+{
+    m_bDragging = false;
+    ReleaseCapture();
+    SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
+    m_dragStart.Restore(m_pListConfig, m_hList);
+    SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
+}
+
+INT_PTR CDialogSettings::OnCancel()
+{
+    if (m_bDragging)
+    {
+        CancelDrag();
+        return TRUE;
+    }
+    return CDialogBase::OnCancel();
+}
+
+// Only a row with neither a name nor a program holds the empty default place; a default editor
+// with a name and no program is an editor like any other.
+static bool IsPlaceholderRow(HWND hList, int nRow)
+{
+    static const int s_aCells[] = {SUB_NAME, SUB_PATH};
+    for (int nSub : s_aCells)
+    {
+        WCHAR sText[PATH_CCH];
+        sText[0] = 0;
+        ListView_GetItemText(hList, nRow, nSub, sText, _countof(sText));
+        if (sText[0] != 0)
+            return false;
+    }
+    return true;
 }
 
 // The row the dragged block moves to under the pointer (in dialog coordinates), or -1 when the
@@ -476,7 +528,9 @@ int CDialogSettings::FindDragTarget(POINT pt)
 int CDialogSettings::FillDefaultPlace(int nDelta)
 {
     int nFirst = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-    if (nFirst + nDelta == 0 && PathCellEmpty(m_hList, 0))
+    if (nFirst < 0)
+        return 0;   // no block to move
+    if (nFirst + nDelta == 0 && IsPlaceholderRow(m_hList, 0))
     {
         // The block fills the empty default place: the placeholder goes.
         SendMessageW(m_hList, LVM_DELETEITEM, 0, 0);
@@ -485,7 +539,7 @@ int CDialogSettings::FillDefaultPlace(int nDelta)
     nFirst = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
     if (nFirst == 0 && nDelta > 0)
     {
-        if (!PathCellEmpty(m_hList, 0))
+        if (!IsPlaceholderRow(m_hList, 0))
         {
             // The default editor moves down and leaves an empty default place behind.
             CEditorItem empty;
@@ -542,4 +596,52 @@ INT_PTR CDialogSettings::OnMouseMove(POINT pt)
     if (bMoved)
         m_nDragItem = nTarget;
     return TRUE;
+}
+
+// ---- the rows before a drag ----
+
+bool CRowSnapshot::Take(CListConfig* pList, HWND hList)
+{
+    Clear();
+    int nCount = (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0);
+    m_pRows = new CRowCopy[nCount > 0 ? nCount : 1];
+    if (m_pRows == NULL)
+        return false;
+    for (int i = 0; i < nCount; i++)
+    {
+        pList->GetRow(i, &m_pRows[i].item, &m_pRows[i].row);
+        m_pRows[i].nState = (UINT)SendMessageW(hList, LVM_GETITEMSTATE, (WPARAM)i, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    m_nCount = nCount;
+    return true;
+}
+
+void CRowSnapshot::Restore(CListConfig* pList, HWND hList)
+{
+    if (m_pRows == NULL)
+        return;
+    // The drag may have taken the empty default place away or added one: as many rows first.
+    CEditorItem empty;
+    while ((int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0) > m_nCount)
+        SendMessageW(hList, LVM_DELETEITEM, (WPARAM)m_nCount, 0);
+    for (int n = (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0); n < m_nCount; n++)
+        pList->WriteRow(n, &empty, true);
+    int nFocused = -1;
+    for (int i = 0; i < m_nCount; i++)
+    {
+        pList->SetRow(i, &m_pRows[i].item, &m_pRows[i].row);
+        ListView_SetItemState(hList, i, m_pRows[i].nState, LVIS_SELECTED | LVIS_FOCUSED);
+        if (nFocused < 0 && (m_pRows[i].nState & LVIS_FOCUSED) != 0)
+            nFocused = i;
+    }
+    if (nFocused >= 0)
+        SendMessageW(hList, LVM_ENSUREVISIBLE, (WPARAM)nFocused, FALSE);
+    Clear();
+}
+
+void CRowSnapshot::Clear()
+{
+    delete[] m_pRows;
+    m_pRows = NULL;
+    m_nCount = 0;
 }

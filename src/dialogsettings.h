@@ -6,6 +6,31 @@
 #include "dialogbase.h"
 #include <commctrl.h>
 
+// The rows as they stood when a row drag began, so that Esc can put them back.
+class CRowSnapshot
+{
+public:
+    CRowSnapshot() : m_pRows(NULL), m_nCount(0) {}
+    ~CRowSnapshot() { Clear(); }
+    // Copies every row with its selection; false when there is no memory for the copy.
+    bool Take(CListConfig* pList, HWND hList);
+    // Puts the copied rows back, as many as there were, and forgets them.
+    void Restore(CListConfig* pList, HWND hList);
+    void Clear();
+
+private:
+    struct CRowCopy
+    {
+        CEditorItem item;
+        CListRowData row;
+        UINT nState;   // LVIS_SELECTED and LVIS_FOCUSED
+    };
+    CRowCopy* m_pRows;
+    int m_nCount;
+    CRowSnapshot(const CRowSnapshot&) = delete;
+    CRowSnapshot& operator=(const CRowSnapshot&) = delete;
+};
+
 class CDialogSettings : public CDialogBase
 {
 public:
@@ -27,6 +52,8 @@ public:
     INT_PTR OnModify();
     INT_PTR OnRemove();
     INT_PTR OnOK() override;
+    // Esc during a row drag cancels the drag only; otherwise the dialog.
+    INT_PTR OnCancel() override;
     LRESULT CustomDrawList(NMLVCUSTOMDRAW* pDraw);
     INT_PTR OnListNotify(NMHDR* pHdr);
 
@@ -40,9 +67,14 @@ public:
     int FillDefaultPlace(int nDelta);
     bool MoveSelection(int nDelta);
     INT_PTR OnLButtonUp();
+    // The capture went elsewhere (another window took it, Alt+Tab): the drag ends where it is.
+    INT_PTR OnCaptureChanged();
+    // Esc: the rows go back to where the drag found them.
+    void CancelDrag();
 
 private:
     HFONT m_hBoldFont;        // row 0's font, made on first use, deleted with the dialog
     bool m_bMaximiseOnShow;   // ShowStyle asked for a maximised window
+    CRowSnapshot m_dragStart; // the rows before the current drag
     void DeleteBoldFont();
 };

@@ -236,8 +236,8 @@ protected:
     // mouse, then move through the points, each after the previous one has been acted on (step(i)
     // says so; a busy machine would otherwise merge moves into one). It waits out the double-click
     // time first: a press right after the click that selected the row would be a double click,
-    // which opens the editor dialog.
-    void Drag(POINT from, const std::vector<POINT>& path, const std::function<bool(size_t)>& step = nullptr)
+    // which opens the editor dialog. HoldDrag leaves the button down.
+    void HoldDrag(POINT from, const std::vector<POINT>& path, const std::function<bool(size_t)>& step = nullptr)
     {
         Sleep(GetDoubleClickTime() + 50);
         zt::MoveMouse(from.x, from.y);
@@ -257,8 +257,34 @@ protected:
                 EXPECT_TRUE(zt::WaitUntil(3000, [&] { return step(i); })) << "move " << i;
             }
         }
+    }
+    void Drag(POINT from, const std::vector<POINT>& path, const std::function<bool(size_t)>& step = nullptr)
+    {
+        HoldDrag(from, path, step);
         zt::MouseButton(MOUSEEVENTF_LEFTUP);
         zt::WaitUntil(3000, [&] { return !Capturing(); });
+    }
+    // Drags row nFrom onto row nTo with the real mouse, the button left down, until the list
+    // shows the names.
+    void HoldRowDrag(const RemoteList& list, int nFrom, int nTo, const std::wstring& sNames)
+    {
+        RECT from = list.Row(nFrom), to = list.Row(nTo);
+        int x = from.left + 30;
+        ASSERT_TRUE(ClickRow(list, nFrom, x));
+        HoldDrag({x, (from.top + from.bottom) / 2}, {{x, (to.top + to.bottom) / 2}});
+        ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == sNames; })) << zt::ToUtf8(list.Names());
+    }
+    // Names of the records in Zorvel.ini, "_" for an empty one.
+    std::wstring IniNames() const
+    {
+        std::wstring s;
+        int nCount = _wtoi(Read(L"General", L"Count").c_str());
+        for (int i = 0; i < nCount; i++)
+        {
+            std::wstring n = Read(L"Program" + std::to_wstring(i), L"Name");
+            s += n.empty() ? L"_" : n;
+        }
+        return s;
     }
 };
 
@@ -557,6 +583,7 @@ struct DragCase
     std::vector<std::wstring> editors;   // "" is an empty default place
     int nFrom, nTo;
     const wchar_t* pszAfter;
+    bool bFirstWithoutProgram = false;   // the default editor has a name and no program
 };
 ZT_PRINT_AS_NAME(DragCase)
 
@@ -565,6 +592,9 @@ const DragCase s_aDrags[] = {
     {"OntoAFilledFirstRow", {L"Def", L"Alpha", L"Beta"}, 2, 0, L"BetaDefAlpha"},
     {"TheDefaultDown", {L"Def", L"Alpha", L"Beta"}, 0, 2, L"_AlphaDefBeta"},
     {"DownAmongOthers", {L"Def", L"Alpha", L"Beta", L"Gamma"}, 1, 3, L"DefBetaGammaAlpha"},
+    // A name without a program is an editor, not the empty place: it is neither taken nor kept.
+    {"OntoADefaultWithoutProgram", {L"Def", L"Alpha", L"Beta"}, 2, 0, L"BetaDefAlpha", true},
+    {"TheDefaultWithoutProgramDown", {L"Def", L"Alpha", L"Beta"}, 0, 2, L"_AlphaDefBeta", true},
 };
 
 class SettingsDragTest : public SettingsTest, public ::testing::WithParamInterface<DragCase> {};
@@ -575,6 +605,8 @@ TEST_P(SettingsDragTest, RowsFollowThePointerAndOkWritesTheOrder)
     std::vector<zt::EditorDef> editors;
     for (const std::wstring& s : c.editors)
         editors.push_back(s.empty() ? zt::EditorDef() : Editor(s));
+    if (c.bFirstWithoutProgram)
+        editors[0].sPath.clear();
     ASSERT_TRUE(zt::WriteIni(Ini(), editors, {}));
     Open();
     RemoteList list(m_hList);
@@ -584,14 +616,7 @@ TEST_P(SettingsDragTest, RowsFollowThePointerAndOkWritesTheOrder)
     Drag({x, (from.top + from.bottom) / 2}, {{x, (to.top + to.bottom) / 2}});
     ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == c.pszAfter; })) << zt::ToUtf8(list.Names());
     Close(IDOK);
-    std::wstring sAfter;
-    int nCount = _wtoi(Read(L"General", L"Count").c_str());
-    for (int i = 0; i < nCount; i++)
-    {
-        std::wstring n = Read(L"Program" + std::to_wstring(i), L"Name");
-        sAfter += n.empty() ? L"_" : n;
-    }
-    EXPECT_EQ(c.pszAfter, sAfter);
+    EXPECT_EQ(c.pszAfter, IniNames());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, SettingsDragTest, ::testing::ValuesIn(s_aDrags),
@@ -610,6 +635,135 @@ TEST_F(SettingsTest, DragThenCancelKeepsTheOrder)
     ASSERT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == L"DefBetaAlpha"; })) << zt::ToUtf8(list.Names());
     Close(IDCANCEL);
     EXPECT_EQ(sBefore, zt::ReadBytes(Ini()));
+}
+
+// Esc while the button is still down: the rows go back to where this drag found them, and only
+// the drag ends; the next Esc cancels the dialog as ever.
+struct EscCase
+{
+    const char* pszName;
+    std::vector<std::wstring> editors;   // "" is an empty default place
+    int nFrom, nTo;
+    const wchar_t* pszDuring;
+};
+ZT_PRINT_AS_NAME(EscCase)
+
+const EscCase s_aEscapes[] = {
+    {"AmongOthers", {L"Def", L"Alpha", L"Beta", L"Gamma"}, 2, 1, L"DefBetaAlphaGamma"},
+    {"OntoTheEmptyFirstRow", {L"", L"Alpha", L"Beta"}, 2, 0, L"BetaAlpha"},
+    {"TheDefaultDown", {L"Def", L"Alpha", L"Beta"}, 0, 2, L"_AlphaDefBeta"},
+};
+
+class SettingsEscTest : public SettingsTest, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(SettingsEscTest, EscPutsTheRowsBackAndKeepsTheDialog)
+{
+    const EscCase& c = GetParam();
+    std::vector<zt::EditorDef> editors;
+    std::wstring sBefore;
+    for (const std::wstring& s : c.editors)
+    {
+        editors.push_back(s.empty() ? zt::EditorDef() : Editor(s));
+        sBefore += s.empty() ? L"_" : s;
+    }
+    ASSERT_TRUE(zt::WriteIni(Ini(), editors, {}));
+    std::string sIniBefore = zt::ReadBytes(Ini());
+    Open();
+    RemoteList list(m_hList);
+    HoldRowDrag(list, c.nFrom, c.nTo, c.pszDuring);
+    zt::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == sBefore; })) << zt::ToUtf8(list.Names());
+    EXPECT_FALSE(Capturing()) << "the drag went on";
+    zt::MouseButton(MOUSEEVENTF_LEFTUP);
+    Sleep(300);
+    ASSERT_TRUE(IsWindowVisible(m_hDlg)) << "Esc closed the dialog";
+    EXPECT_TRUE(list.Selected(c.nFrom)) << "the dragged row is selected again";
+    // The next Esc is the dialog's Cancel.
+    zt::PressKey(VK_ESCAPE);
+    DWORD nExit = 99;
+    ASSERT_TRUE(m_proc.Wait(15000, &nExit)) << "the second Esc did not cancel Settings";
+    EXPECT_EQ(sIniBefore, zt::ReadBytes(Ini()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapes, SettingsEscTest, ::testing::ValuesIn(s_aEscapes),
+                         [](const ::testing::TestParamInfo<EscCase>& i) { return std::string(i.param.pszName); });
+
+TEST_F(SettingsTest, EscDuringADragKeepsTheEditsBeforeIt)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Beta"), Editor(L"Gamma")}, {}));
+    Open();
+    RemoteList list(m_hList);
+    HoldRowDrag(list, 3, 1, L"DefGammaAlphaBeta");
+    zt::MouseButton(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return !Capturing(); }));
+    HoldRowDrag(list, 3, 2, L"DefGammaBetaAlpha");
+    zt::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(zt::WaitUntil(3000, [&] { return list.Names() == L"DefGammaAlphaBeta"; })) << zt::ToUtf8(list.Names());
+    zt::MouseButton(MOUSEEVENTF_LEFTUP);
+    Sleep(300);
+    ASSERT_TRUE(IsWindowVisible(m_hDlg)) << "Esc closed the dialog";
+    Close(IDOK);
+    EXPECT_EQ(L"DefGammaAlphaBeta", IniNames());
+}
+
+// Windows takes the capture away (Alt+Tab, another window) with WM_CANCELMODE; Wine has no window
+// manager here to do it, so the test sends it. The drag ends where it stands: later moves over
+// the dialog, with or without the button, move nothing.
+TEST_F(SettingsTest, LosingTheCaptureEndsTheDrag)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Beta"), Editor(L"Gamma")}, {}));
+    Open();
+    RemoteList list(m_hList);
+    HoldRowDrag(list, 2, 1, L"DefBetaAlphaGamma");
+    SendMessageW(m_hDlg, WM_CANCELMODE, 0, 0);
+    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return !Capturing(); }));
+    zt::MouseButton(MOUSEEVENTF_LEFTUP);
+    // The dialog's own margin left of the list, level with the last row: a drag going on
+    // would carry the block there.
+    RECT rcList, last = list.Row(3);
+    GetWindowRect(m_hList, &rcList);
+    POINT pt = {rcList.left - 2, (last.top + last.bottom) / 2};
+    ASSERT_EQ(m_hDlg, WindowFromPoint(pt)) << "the point is not on the dialog itself";
+    for (int i = 0; i < 3; i++)
+    {
+        zt::MoveMouse(pt.x, pt.y + (i % 2));
+        Sleep(100);
+    }
+    Sleep(300);
+    EXPECT_EQ(L"DefBetaAlphaGamma", list.Names());
+    Close(IDOK);
+    EXPECT_EQ(L"DefBetaAlphaGamma", IniNames());
+}
+
+// Ctrl+click clears the only selection; a drag that then begins has no rows to carry, and the
+// empty default place stays.
+TEST_F(SettingsTest, DragWithNoRowSelectedMovesNothing)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {zt::EditorDef(), Editor(L"Alpha"), Editor(L"Beta"), Editor(L"Gamma")}, {}));
+    zt::ClearLog();
+    Open();
+    RemoteList list(m_hList);
+    RECT from = list.Row(1), to = list.Row(2);
+    int x = from.left + 30;
+    ASSERT_TRUE(ClickRow(list, 1, x));
+    Sleep(GetDoubleClickTime() + 50);
+    zt::KeyDown(VK_CONTROL);
+    zt::MoveMouse(x, (from.top + from.bottom) / 2);
+    zt::MouseButton(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_TRUE(zt::WaitUntil(3000, [&] { return !list.Selected(1); })) << "Ctrl+click kept the selection";
+    for (int y = (from.top + from.bottom) / 2 + 3; y <= (to.top + to.bottom) / 2; y += 3)
+    {
+        zt::MoveMouse(x, y);
+        Sleep(50);
+    }
+    Sleep(300);
+    zt::MouseButton(MOUSEEVENTF_LEFTUP);
+    zt::KeyUp(VK_CONTROL);
+    Sleep(300);
+    EXPECT_NE(std::wstring::npos, zt::ReadLog().find(L"Row drag without a selected row")) << "no drag without a selected row began";
+    EXPECT_EQ(L"_AlphaBetaGamma", list.Names());
+    Close(IDOK);
+    EXPECT_EQ(L"_AlphaBetaGamma", IniNames());
 }
 
 TEST_F(SettingsTest, DragBelowTheEdgeScrollsOnEveryMove)
