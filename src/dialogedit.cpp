@@ -15,7 +15,11 @@ CDialogEdit::CDialogEdit(UINT nTemplateID, HWND hParent, CConfig* pConfig, BOOL 
                          const WCHAR* pszAddExtension)
     : CDialogBase(nTemplateID, hParent), m_pConfig(pConfig), m_nIndex(nIndex), m_bNew(bNew)
 {
-    SafeCopy(m_sAddExtension, _countof(m_sAddExtension) - 1, pszAddExtension);
+    // The whole extension or none: a cut one would never match. One that leaves no room for its
+    // comma in the list field cannot come from a file name (at most 255 characters).
+    m_sAddExtension[0] = 0;
+    if (pszAddExtension != NULL && wcslen(pszAddExtension) + 1 < _countof(m_sAddExtension))
+        SafeCopy(m_sAddExtension, _countof(m_sAddExtension), pszAddExtension);
 }
 
 INT_PTR CDialogEdit::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -49,7 +53,7 @@ BOOL CDialogEdit::OnInitDialog()
         OnBrowse();
         if (m_sAddExtension[0] != 0 && GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_EDIT_EXTENSIONS)) == 0)
         {
-            WCHAR sExt[ADD_EXT_CCH];
+            WCHAR sExt[EXTS_CCH];
             SafeFormat(sExt, _countof(sExt), L"%s,", m_sAddExtension);
             SetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, sExt);
         }

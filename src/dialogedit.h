@@ -5,14 +5,11 @@
 #include "dialogbase.h"
 #include <commctrl.h>
 
-// Extension to add: at most 14 characters, so that "%s," fits 15.
-#define ADD_EXT_CCH 16
-
 class CDialogEdit : public CDialogBase
 {
 public:
     CConfig* m_pConfig;                   // not owned
-    WCHAR m_sAddExtension[ADD_EXT_CCH];   // without dot; empty when none was given
+    WCHAR m_sAddExtension[EXTS_CCH];      // without dot, whole; empty when none was given
     int m_nIndex;                         // -1 for a new editor without a place yet
     BOOL m_bNew;
 

@@ -48,11 +48,11 @@ protected:
     int AboutPosition() const { return (int)m_layout.size() - 1; }
     void ClickAt(HWND hMenuWnd, int nPosition) { ClickItem(hMenuWnd, m_layout, nPosition); }
 
-    // F4 on a.txt of the stand-in's list; gives the menu window.
-    HWND StartOnTxt()
+    // F4 on a file of the stand-in's list (a.txt unless named); gives the menu window.
+    HWND StartOnTxt(const std::wstring& sFile = L"a.txt")
     {
-        StartPanel({L"a.txt"});
-        EXPECT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(m_files.File(L"a.txt")), m_work.Path(),
+        StartPanel({sFile});
+        EXPECT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(m_files.File(sFile)), m_work.Path(),
                                    {{L"ZORVEL_STUB_LOG", StubLog()}, {L"ZORVEL_TOOLDIR", ToolDir()}}));
         return WaitForMenu();
     }
@@ -362,6 +362,50 @@ INSTANTIATE_TEST_SUITE_P(
                       DuplicateCase{"EnvironmentVariableYes", L"%ZORVEL_TOOLDIR%\\StubEditor.exe", 'Y'},
                       DuplicateCase{"OtherLetterCaseNo", Upper(zt::StubEditorPath()), 'N'}),
     [](const ::testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.pszName); });
+
+struct LongExtensionCase
+{
+    const char* pszName;
+    std::vector<EditorDef> editors;   // Def, and perhaps an editor of the stub's program
+    WORD vkAnswer;                    // to question 88, 0 when none is asked
+    const WCHAR* pszShown;            // the dialog's extensions
+    const WCHAR* pszStored;           // Type of Program1 after OK
+};
+ZT_PRINT_AS_NAME(LongExtensionCase)
+
+class LongExtensionTest : public DialogE2ETest, public ::testing::WithParamInterface<LongExtensionCase> {};
+
+// An extension of more than 14 characters goes into the list whole, for a new editor and for
+// the editor of the same program alike: a cut one would never match the file again.
+TEST_P(LongExtensionTest, OtherProgramTakesTheWholeExtension)
+{
+    const LongExtensionCase& c = GetParam();
+    WriteEditors(c.editors);
+    HWND hMenu = StartOnTxt(L"x.sublime-project");
+    ASSERT_NE(nullptr, hMenu);
+    ClickAt(hMenu, OtherProgramPosition());
+    ASSERT_TRUE(zt::AnswerOpenDialog(m_zorvel.Pid(), Stub()));
+    if (c.vkAnswer != 0)
+        AnswerBox(c.vkAnswer);
+    HWND hDlg = WaitForEditDialog();
+    ASSERT_NE(nullptr, hDlg);
+    EXPECT_EQ(c.pszShown, zt::ItemText(hDlg, IDC_EDIT_EXTENSIONS));
+    zt::PressKey(VK_RETURN);
+    ASSERT_TRUE(zt::WaitForGone(hDlg, 10000));
+    EscapeMenu();
+    EXPECT_EQ(c.pszStored, Ini(L"Program1", L"Type"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, LongExtensionTest,
+    ::testing::Values(
+        LongExtensionCase{"NewEditor", {EditorDef{L"Def", zt::ExeDir() + L"PlainMenu.exe", L"", L"", 0}}, 0,
+                          L"sublime-project,", L"sublime-project,"},
+        LongExtensionCase{"EditorOfTheSameProgram",
+                          {EditorDef{L"Def", zt::ExeDir() + L"PlainMenu.exe", L"", L"", 0},
+                           EditorDef{L"Old", zt::StubEditorPath(), L"", L"htm,", 0}},
+                          'Y', L"htm,sublime-project,", L"htm,sublime-project,"}),
+    [](const ::testing::TestParamInfo<LongExtensionCase>& info) { return std::string(info.param.pszName); });
 
 // ---- "&Modify..." from the child menu ----
 
