@@ -212,26 +212,40 @@ int CDialogOption::AddLang(const WCHAR* sPattern, const WCHAR* sFile, const WCHA
     DebugLog(L"2 AddLang [%s]\n", sEntry);
 
     LRESULT nIndex = ComboAdd(m_hWnd, IDC_OPTIONS_LANGUAGE, sEntry);
-    if (nCompare == 0 && nIndex >= 0)
+    if (nIndex < 0)
+        return 1;
+    // The entry keeps where its file's name ends: a name may hold " - " itself.
+    SendDlgItemMessageW(m_hWnd, IDC_OPTIONS_LANGUAGE, CB_SETITEMDATA, (WPARAM)nIndex, (LPARAM)wcslen(sName));
+    if (nCompare == 0)
         ComboSetSel(m_hWnd, IDC_OPTIONS_LANGUAGE, (int)nIndex);
     return 1;
+}
+
+// The language file's name (without ".lng") of the chosen entry; false when none is chosen.
+static bool ChosenLanguage(HWND hDlg, WCHAR* pszName, size_t cchName)
+{
+    int nIndex = ComboSel(hDlg, IDC_OPTIONS_LANGUAGE);
+    if (nIndex < 0)
+        return false;
+    WCHAR sEntry[EXTS_CCH];
+    LRESULT nLen = SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_GETLBTEXTLEN, (WPARAM)nIndex, 0);
+    LRESULT nNameLen = SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_GETITEMDATA, (WPARAM)nIndex, 0);
+    if (nLen < 0 || nLen >= (LRESULT)_countof(sEntry) || nNameLen <= 0 || nNameLen > nLen)
+        return false;
+    SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_GETLBTEXT, (WPARAM)nIndex, (LPARAM)sEntry);
+    sEntry[nNameLen] = 0;
+    SafeCopy(pszName, cchName, sEntry);
+    return true;
 }
 
 INT_PTR CDialogOption::OnOK()
 {
     CIniConfig ini;
     WCHAR sText[EXTS_CCH];
-    sText[0] = 0;
-    GetDlgItemTextW(m_hWnd, IDC_OPTIONS_LANGUAGE, sText, _countof(sText));
-    WCHAR* pszSep = wcsstr(sText, L" - ");
-    if (pszSep != NULL)
+    if (ChosenLanguage(m_hWnd, sText, _countof(sText)) && _wcsicmp(sText, GetOptionLanguage(&ini)) != 0)
     {
-        *pszSep = 0;
-        if (_wcsicmp(sText, GetOptionLanguage(&ini)) != 0)
-        {
-            SetOptionLanguage(&ini, sText);
-            LoadLanguage(sText);
-        }
+        SetOptionLanguage(&ini, sText);
+        LoadLanguage(sText);
     }
 
     sText[0] = 0;

@@ -78,11 +78,12 @@ protected:
         for (const std::wstring& f : m_files)
             DeleteFileW(f.c_str());
     }
-    // A language file of a name of its own in the language folder next to the test program.
-    std::wstring WriteLanguage(const std::string& sBytes)
+    // A language file of a name of its own (ending in sSuffix) in the language folder next to the
+    // test program.
+    std::wstring WriteLanguage(const std::string& sBytes, const std::wstring& sSuffix = L"")
     {
         static int s_n = 0;
-        std::wstring sName = L"zt-opt-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++s_n);
+        std::wstring sName = L"zt-opt-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++s_n) + sSuffix;
         CreateDirectoryW((zt::ExeDir() + L"language").c_str(), nullptr);
         std::wstring sPath = zt::ExeDir() + L"language\\" + sName + L".lng";
         EXPECT_TRUE(zt::WriteTextFile(sPath, sBytes));
@@ -278,6 +279,24 @@ TEST_F(OptionsTest, OkWithAnotherLanguageWritesAndLoadsIt)
     EXPECT_EQ(IDOK, nResult);
     EXPECT_EQ(L"German", m_ini.Read(L"Options", L"Language"));
     EXPECT_STREQ(L"Zorvel - Einstellungen", GetLangString(IDS_SETTINGS_TITLE));
+}
+
+// The entry reads "<name> - <title>"; a name that holds " - " itself is chosen whole.
+TEST_F(OptionsTest, LanguageNamedWithADashIsChosenByItsWholeName)
+{
+    ASSERT_TRUE(m_ini.Write({}, {}));
+    std::wstring sLang = WriteLanguage("Dashed - title\r\n40=Dashed settings\r\n", L" - Plain - Old");
+    INT_PTR nResult = Run([&](HWND hDlg) {
+        int n = (int)SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_FINDSTRINGEXACT, (WPARAM)-1,
+                                         (LPARAM)(sLang + L" - Dashed - title").c_str());
+        if (n < 0)
+            ADD_FAILURE() << "no entry for the language";
+        Choose(hDlg, IDC_OPTIONS_LANGUAGE, n);
+        Ok(hDlg);
+    });
+    EXPECT_EQ(IDOK, nResult);
+    EXPECT_EQ(sLang, m_ini.Read(L"Options", L"Language"));
+    EXPECT_STREQ(L"Dashed settings", GetLangString(IDS_SETTINGS_TITLE));
 }
 
 TEST_F(OptionsTest, NoLanguageSelectedKeepsTheLanguage)
