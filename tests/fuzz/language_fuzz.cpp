@@ -107,7 +107,7 @@ public:
         // not fit in memory. The table goes back to the built-in texts first.
         ResetLanguageTable();
         if (g_pLangBuffer != NULL)
-            HeapFree(GetProcessHeap(), 0, g_pLangBuffer);
+            FreeBlock(g_pLangBuffer);
         g_pLangBuffer = NULL;
 
         std::wstring sWide = fz::Wide(input);
