@@ -4,8 +4,13 @@
 # executions per second and the faults found. A fault prints its seed and leaves its input as
 # fuzz-<driver>-<seed>.bin in the build tree. WINEDEBUG=warn+heap lets Wine check its own heap
 # (the blocks taken without the program's allocation rule) and report what it finds.
+# The program runs from a copy in a folder in memory (/dev/shm) where there is one, with its
+# scratch files there too: most inputs are written to a file, and a disk file system flushes a
+# rewritten file on close, which made that write cost more than the parsing.
 # Usage: bench/fuzz.sh [MINUTES] [BUILD_DIR]   (default build/hardened, the hardened preset's tree)
 #        ZORVEL_FUZZ_SEED=N bench/fuzz.sh ...  (another base seed: other inputs)
+#        ZORVEL_FUZZ_INPUTS=N bench/fuzz.sh ... (N inputs per driver instead of a time)
+#        ZORVEL_FUZZ_DRIVERS=REGEX bench/fuzz.sh ... (only the drivers whose test name matches)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,11 +26,26 @@ seconds=$(awk "BEGIN { print $minutes * 60 }")
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 build_abs=$(cd "$build" && pwd)
+run=$build_abs
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    run=$(mktemp -d /dev/shm/zorvel-fuzz.XXXXXX)
+    trap 'rm -f "$out"; rm -rf "$run"' EXIT
+    cp "$build_abs/fuzz_tests.exe" "$run/"
+    if [ -d "$build_abs/language" ]; then cp -r "$build_abs/language" "$run/"; fi
+    # Wine's drive Z: is the root of the Unix file system.
+    export ZORVEL_FUZZ_SCRATCH="Z:${run//\//\\}"
+fi
 # One driver at a time: each its own process, so that a fault in one leaves the others' figures.
 for test in $(cd "$build" && bash "$root/scripts/wine-session.sh" . bash -c \
-        'WINEDEBUG=-all wine ./fuzz_tests.exe --gtest_list_tests' | awk '/^Fuzz\./ { s = 1; next } /^[^ ]/ { s = 0 } s { print "Fuzz." $1 }'); do
-    (cd "$build_abs" && ZORVEL_FUZZ_SECONDS=$seconds bash "$root/scripts/wine-session.sh" . bash -c \
+        'WINEDEBUG=-all wine ./fuzz_tests.exe --gtest_list_tests' | awk '{ sub(/\r$/, "") } /^Fuzz\./ { s = 1; next } /^[^ ]/ { s = 0 } s { print "Fuzz." $1 }'); do
+    if [ -n "${ZORVEL_FUZZ_DRIVERS:-}" ] && ! [[ $test =~ $ZORVEL_FUZZ_DRIVERS ]]; then continue; fi
+    (cd "$run" && ZORVEL_FUZZ_SECONDS=$seconds bash "$root/scripts/wine-session.sh" "$build_abs" bash -c \
         "WINEDEBUG=warn+heap wine ./fuzz_tests.exe --gtest_filter=$test 2>heap-$test.log" ) >>"$out" 2>&1 || true
+    # A failing input stays with the build tree, where the short runs leave theirs.
+    if [ "$run" != "$build_abs" ]; then
+        cp "$run"/fuzz-*.bin "$build_abs/" 2>/dev/null || true
+        cp "$run/heap-$test.log" "$build_abs/"
+    fi
     heap=$(grep -c -i 'heap' "$build_abs/heap-$test.log" 2>/dev/null || true)
     echo "heap $test ${heap:-0}" >>"$out"
 done

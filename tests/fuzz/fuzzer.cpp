@@ -46,6 +46,7 @@ struct Current
 Current s_current;
 int s_nChecksFailed = 0;
 int s_nHangSeconds = 60;
+double s_dSlowMs = 0;   // inputs slower than this are listed (0: none), to find where a driver's time goes
 
 // Writes the input being run to fuzz-<driver>-<seed>.bin and prints where; no allocation, as
 // the heap may be what broke.
@@ -273,7 +274,18 @@ int RunOne(Driver& driver, const Bytes& input, uint64_t nSeed)
     s_current.nSeed = nSeed;
     s_nChecksFailed = 0;
     WriteProgramLog(nSeed % 16 == 0);
+    LARGE_INTEGER t0, t1, f;
+    if (s_dSlowMs > 0)
+        QueryPerformanceCounter(&t0);
     driver.Run(input);
+    if (s_dSlowMs > 0)
+    {
+        QueryPerformanceCounter(&t1);
+        QueryPerformanceFrequency(&f);
+        double dMs = (double)(t1.QuadPart - t0.QuadPart) * 1000 / f.QuadPart;
+        if (dMs >= s_dSlowMs)
+            printf("  slow input: seed 0x%016llx, %zu bytes, %.1f ms\n", (unsigned long long)nSeed, input.size(), dMs);
+    }
     InterlockedIncrement(&s_current.nProgress);
     return s_nChecksFailed;
 }
@@ -311,6 +323,7 @@ Budget BudgetFromEnvironment(double dDefaultSeconds)
         b.nReplaySeed = strtoull(pszReplay, NULL, 0);
     }
     s_nHangSeconds = (int)EnvNumber("ZORVEL_FUZZ_HANG_SECONDS", 60);
+    s_dSlowMs = (double)EnvNumber("ZORVEL_FUZZ_SLOW_MS", 0);
     return b;
 }
 

@@ -64,7 +64,8 @@ struct Stats
 
 // The short budget of the test suite unless ZORVEL_FUZZ_SECONDS, ZORVEL_FUZZ_INPUTS,
 // ZORVEL_FUZZ_SEED or ZORVEL_FUZZ_REPLAY (or the flags --fuzz-seconds= and the like, which main
-// copies into the environment) say otherwise.
+// copies into the environment) say otherwise. ZORVEL_FUZZ_SLOW_MS=N lists every input that takes
+// N ms or more (seed, size, time): where a slow driver spends its time.
 Budget BudgetFromEnvironment(double dDefaultSeconds);
 
 // Runs the driver for the budget and prints one line: inputs, executions per second, faults.

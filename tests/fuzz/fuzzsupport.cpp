@@ -58,8 +58,14 @@ const std::wstring& ScratchDir()
     static std::wstring s_sDir;
     if (s_sDir.empty())
     {
+        // ZORVEL_FUZZ_SCRATCH names another parent, such as a folder in memory: long runs write
+        // an input file for most inputs, and a disk file system may flush each on close.
         WCHAR sTemp[MAX_PATH];
-        GetTempPathW(MAX_PATH, sTemp);
+        DWORD n = GetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", sTemp, MAX_PATH - 1);
+        if (n == 0 || n >= MAX_PATH - 1)
+            GetTempPathW(MAX_PATH, sTemp);
+        else if (sTemp[n - 1] != L'\\')
+            SafeCopy(sTemp + n, MAX_PATH - n, L"\\");
         WCHAR sDir[MAX_PATH];
         _snwprintf(sDir, MAX_PATH - 1, L"%szorvel-fuzz-%lu\\", sTemp, GetCurrentProcessId());
         sDir[MAX_PATH - 1] = 0;

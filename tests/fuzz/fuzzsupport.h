@@ -17,7 +17,7 @@ void WriteProgramLog(bool bWrite);
 // Empties the scratch log when it has grown large.
 void TrimLog();
 
-// A folder of the fuzz program's own below %TEMP%, made on first use.
+// A folder of the fuzz program's own below %TEMP% (or ZORVEL_FUZZ_SCRATCH), made on first use.
 const std::wstring& ScratchDir();
 // Closes the log and removes the scratch folder with everything in it.
 void RemoveScratch();
