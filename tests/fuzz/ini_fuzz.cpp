@@ -5,6 +5,7 @@
 #include "config.h"
 #include "fuzzsupport.h"
 #include "guardalloc.h"
+#include <algorithm>
 #include <limits.h>
 
 namespace {
@@ -13,6 +14,12 @@ std::string Utf16File(const std::wstring& s)
 {
     return std::string("\xFF\xFE", 2) + fz::Units(s);
 }
+
+// A section named Program60000 (typed by hand) makes a list of 60000 records. The loops over
+// every record (the best editor, the shifts of an edit) repeat one record's reads that many
+// times, each a pass over the file: past this many records they add hours, not paths, and the
+// driver reads only the records at the ends.
+const int kRecordLoopLimit = 64;
 
 class IniDriver : public fz::Driver
 {
@@ -108,7 +115,8 @@ public:
         zt::GuardScope guard;
         CIniConfig config;
         int nCount = Read(config);
-        if (input.size() % 16 == 0)
+        // Every edit rewrites the whole file, several times: one input in 32 is edited.
+        if (input.size() % 32 == 0 && nCount <= kRecordLoopLimit)
             Edit(config, nCount);
         fz::TrimLog();
     }
@@ -126,12 +134,19 @@ private:
     {
         int nCount = config.GetCount();
         FZ_CHECK(nCount >= 0);
-        int nBest = config.FindBestEditor(L"txt");
-        FZ_CHECK(nBest >= 0 && (nBest == 0 || nBest < nCount));
-        // Each read costs a pass over the file: the records at the ends of the list and the first
-        // editor, and the single keys of that editor.
-        for (int i : {-1, 0, 1, nCount - 1, nCount})
+        if (nCount <= kRecordLoopLimit)
         {
+            int nBest = config.FindBestEditor(L"txt");
+            FZ_CHECK(nBest >= 0 && (nBest == 0 || nBest < nCount));
+        }
+        // Each read costs a pass over the file: the records at the ends of the list and the first
+        // editor (each once), and the single keys of that editor.
+        int aIndexes[5] = {-1, 0, 1, nCount - 1, nCount};
+        for (int k = 0; k < 5; k++)
+        {
+            int i = aIndexes[k];
+            if (std::find(aIndexes, aIndexes + k, i) != aIndexes + k)
+                continue;   // read already
             CEditorItem item;
             if (config.GetItem(i, &item))
                 CheckItem(item);
