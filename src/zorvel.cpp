@@ -79,14 +79,17 @@ static int ClassifyAbsolute(WCHAR* pCmdLine, WCHAR* sPath, WCHAR** ppFile)
     *ppFile = pFile;
     DebugLog(L"pFile=%s\n", pFile);
     DebugLog(L"sdir [%s]\n", pCmdLine);
+    // A long form is no shorter than its directory: one that does not fit is refused before the
+    // conversion, which under Wine overruns a buffer of its own on a path past 1024 units where
+    // Windows fails with an error.
+    if (!FitsWithBackslash(pCmdLine))
+        return RefuseLongDirectory(pCmdLine, sPath);
 
     DWORD nLong = GetLongPathNameW(pCmdLine, sPath, PATH_CCH);
     if (nLong == 0 || nLong >= PATH_CCH)
     {
         if (nLong == 0)
             DebugLog(L"GetLongPathName Error [%s] to [%s] maybe use folder protect!\n", pCmdLine, sPath);
-        if (!FitsWithBackslash(pCmdLine))
-            return RefuseLongDirectory(pCmdLine, sPath);
         SafeCopy(sPath, PATH_CCH, pCmdLine);
     }
     else if (!FitsWithBackslash(sPath))

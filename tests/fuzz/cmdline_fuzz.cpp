@@ -114,7 +114,11 @@ private:
 };
 
 // Inputs that once broke a rule or ended the program.
-const std::vector<fz::Bytes> kCorpus = {};
+const std::vector<fz::Bytes> kCorpus = {
+    // A quoted directory of over 1024 units: converting it to its long form overran the system's
+    // own buffer (under Wine) and ended the program.
+    fz::Units(L"\"C:\\user" + std::wstring(1100, L'\xFEFF') + L"s\\root\\Temp\\_tc\\x\" more"),
+};
 
 TEST(Fuzz, CommandLineClassification)
 {

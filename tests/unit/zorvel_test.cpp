@@ -202,6 +202,7 @@ TEST(CmdLineLongDirectory, RefusedWhenItsBackslashDoesNotFit)
         {258, CMD_TYPE_FILE},      // 258 units, the backslash and the terminator fill the buffer
         {259, CMD_TYPE_INVALID},   // fits the buffer, but not with its backslash
         {300, CMD_TYPE_INVALID},   // longer than the buffer
+        {2000, CMD_TYPE_INVALID},  // past 1024 units, where Wine's own conversion overran its stack
     };
     for (const Case& c : cases)
     {
