@@ -44,6 +44,8 @@ struct Current
     volatile LONG bRunning = 0;
 };
 Current s_current;
+// The folder the program started in, with its backslash: a driver may change the current one.
+char s_szStartDir[MAX_PATH] = "";
 int s_nChecksFailed = 0;
 int s_nHangSeconds = 60;
 double s_dSlowMs = 0;   // inputs slower than this are listed (0: none), to find where a driver's time goes
@@ -54,8 +56,8 @@ void WriteCurrentInput(const char* pszWhy)
 {
     if (s_current.pszDriver == NULL || s_current.pInput == NULL)
         return;
-    char sName[128];
-    _snprintf(sName, sizeof(sName) - 1, "fuzz-%s-%016llx.bin", s_current.pszDriver,
+    char sName[MAX_PATH + 64];
+    _snprintf(sName, sizeof(sName) - 1, "%sfuzz-%s-%016llx.bin", s_szStartDir, s_current.pszDriver,
               (unsigned long long)s_current.nSeed);
     sName[sizeof(sName) - 1] = 0;
     HANDLE h = CreateFileA(sName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -65,8 +67,8 @@ void WriteCurrentInput(const char* pszWhy)
         WriteFile(h, s_current.pInput->data(), (DWORD)s_current.pInput->size(), &n, NULL);
         CloseHandle(h);
     }
-    printf("FUZZ FAULT in driver %s, seed 0x%016llx (%s): input written to %s\n", s_current.pszDriver,
-           (unsigned long long)s_current.nSeed, pszWhy, sName);
+    printf("FUZZ FAULT in driver %s, seed 0x%016llx (%s) after %ld inputs: input written to %s\n",
+           s_current.pszDriver, (unsigned long long)s_current.nSeed, pszWhy, (long)s_current.nProgress, sName);
     fflush(stdout);
 }
 
@@ -322,6 +324,9 @@ Budget BudgetFromEnvironment(double dDefaultSeconds)
         b.bReplay = true;
         b.nReplaySeed = strtoull(pszReplay, NULL, 0);
     }
+    const char* pszFile = getenv("ZORVEL_FUZZ_REPLAY_FILE");
+    if (pszFile != NULL && *pszFile != 0)
+        b.sReplayFile = pszFile;
     s_nHangSeconds = (int)EnvNumber("ZORVEL_FUZZ_HANG_SECONDS", 60);
     s_dSlowMs = (double)EnvNumber("ZORVEL_FUZZ_SLOW_MS", 0);
     return b;
@@ -331,6 +336,20 @@ Stats Fuzz(Driver& driver, const Budget& budget)
 {
     Stats stats;
     s_current.pszDriver = driver.Name();
+    // Read before Begin, which may change the current folder.
+    Bytes replay;
+    if (!budget.sReplayFile.empty())
+    {
+        FILE* f = fopen(budget.sReplayFile.c_str(), "rb");
+        char buf[4096];
+        size_t n;
+        while (f != NULL && (n = fread(buf, 1, sizeof(buf), f)) > 0)
+            replay.append(buf, n);
+        if (f != NULL)
+            fclose(f);
+        else
+            printf("fuzz: no file %s\n", budget.sReplayFile.c_str());
+    }
     driver.Begin();
     Material m{driver.Seeds(), driver.Tokens(), driver.Lengths()};
     s_current.bRunning = 1;
@@ -342,11 +361,11 @@ Stats Fuzz(Driver& driver, const Budget& budget)
     {
         if (budget.nMaxInputs != 0 && i >= budget.nMaxInputs)
             break;
-        if (budget.bReplay && i >= 1)
+        if ((budget.bReplay || !budget.sReplayFile.empty()) && i >= 1)
             break;
         // Each input's seed alone makes it.
         uint64_t nSeed = budget.bReplay ? budget.nReplaySeed : Rng(nDriverSeed + i).Next();
-        Bytes input = MakeInput(driver, m, nSeed);
+        Bytes input = budget.sReplayFile.empty() ? MakeInput(driver, m, nSeed) : replay;
         if (RunOne(driver, input, nSeed) > 0)
         {
             stats.nFaults++;
@@ -384,6 +403,11 @@ int Replay(Driver& driver, const Bytes& input)
 
 void InstallFaultReport()
 {
+    DWORD n = GetCurrentDirectoryA(MAX_PATH - 1, s_szStartDir);
+    if (n == 0 || n >= MAX_PATH - 1)
+        s_szStartDir[0] = 0;
+    else if (s_szStartDir[n - 1] != '\\')
+        strcat(s_szStartDir, "\\");
     SetUnhandledExceptionFilter(OnUnhandledException);
     signal(SIGABRT, OnAbort);
     // No crash dialog: the report above is the whole story, and a dialog would hang a test run.

@@ -53,6 +53,7 @@ struct Budget
     uint64_t nBaseSeed = 1;
     bool bReplay = false;        // run only the input of nReplaySeed
     uint64_t nReplaySeed = 0;
+    std::string sReplayFile;     // run only the input in this file (a fuzz-<driver>-<seed>.bin)
 };
 
 struct Stats
@@ -63,8 +64,9 @@ struct Stats
 };
 
 // The short budget of the test suite unless ZORVEL_FUZZ_SECONDS, ZORVEL_FUZZ_INPUTS,
-// ZORVEL_FUZZ_SEED or ZORVEL_FUZZ_REPLAY (or the flags --fuzz-seconds= and the like, which main
-// copies into the environment) say otherwise. ZORVEL_FUZZ_SLOW_MS=N lists every input that takes
+// ZORVEL_FUZZ_SEED, ZORVEL_FUZZ_REPLAY or ZORVEL_FUZZ_REPLAY_FILE (or the flags --fuzz-seconds=
+// and the like, which main copies into the environment) say otherwise. An input written by a
+// fault is run again from its file: inputs that name the scratch folder differ from run to run. ZORVEL_FUZZ_SLOW_MS=N lists every input that takes
 // N ms or more (seed, size, time): where a slow driver spends its time.
 Budget BudgetFromEnvironment(double dDefaultSeconds);
 

@@ -1,7 +1,7 @@
 // The fuzz program: every parser of outside input under its driver, with the guard-page
 // allocator and a report of the input that ended the process. Flags (each also an environment
 // variable, see fuzzer.h): --fuzz-seconds=N per driver, --fuzz-inputs=N, --fuzz-seed=N,
-// --fuzz-replay=SEED (with --gtest_filter naming the driver).
+// --fuzz-replay=SEED or --fuzz-replay-file=FILE (with --gtest_filter naming the driver).
 #include <gtest/gtest.h>
 #include "fuzzer.h"
 #include "fuzzsupport.h"
@@ -18,6 +18,7 @@ void FlagsToEnvironment(int argc, char** argv)
         {"--fuzz-inputs=", "ZORVEL_FUZZ_INPUTS"},
         {"--fuzz-seed=", "ZORVEL_FUZZ_SEED"},
         {"--fuzz-replay=", "ZORVEL_FUZZ_REPLAY"},
+        {"--fuzz-replay-file=", "ZORVEL_FUZZ_REPLAY_FILE"},
     };
     for (int i = 1; i < argc; i++)
         for (const auto& f : flags)
