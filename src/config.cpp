@@ -74,6 +74,20 @@ bool CConfig::SetAcrossDefaultSlot(int nIndex, const CEditorItem* pItem, int* pn
 
 // ---- INI store ----
 
+// Writes that failed since the last CIniUpdate began, and the reason of the first.
+static int s_nFailedWrites;
+static DWORD s_nWriteError;
+
+static void CheckWrite(BOOL bWritten, const WCHAR* pszSection)
+{
+    if (bWritten)
+        return;
+    DWORD nError = GetLastError();
+    if (s_nFailedWrites++ == 0)
+        s_nWriteError = nError != 0 ? nError : ERROR_WRITE_FAULT;
+    DebugLog(L"[%s] not written to [%s], error %u\n", pszSection, g_szIniPath, (unsigned)nError);
+}
+
 // The private-profile functions cut a value to the buffer less one unit and terminate it.
 static int ReadText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszDefault,
                     WCHAR* pszBuf, size_t cchBuf)
@@ -102,7 +116,8 @@ static void WriteText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR*
         if (pszQuoted != NULL)
             SafeFormat(pszQuoted, n + 3, L"%c%s%c", pszValue[0], pszValue, pszValue[0]);
     }
-    WritePrivateProfileStringW(pszSection, pszKey, pszQuoted != NULL ? pszQuoted : pszValue, g_szIniPath);
+    CheckWrite(WritePrivateProfileStringW(pszSection, pszKey, pszQuoted != NULL ? pszQuoted : pszValue, g_szIniPath),
+               pszSection);
     delete[] pszQuoted;
 }
 
@@ -193,13 +208,13 @@ static void WriteSectionKeys(int nIndex, const WCHAR* pszKeys)
 {
     PrepareIniForWriting(g_szIniPath);
     CSectionName name(nIndex);
-    WritePrivateProfileSectionW(name.Get(), pszKeys, g_szIniPath);
+    CheckWrite(WritePrivateProfileSectionW(name.Get(), pszKeys, g_szIniPath), name.Get());
     // No keys leave a section that did not exist absent; a record without keys still needs its
     // header, or "Count" would no longer reach it (see GetCount).
     if (pszKeys[0] == 0)
     {
-        WritePrivateProfileStringW(name.Get(), KEY_NAME, L"", g_szIniPath);
-        WritePrivateProfileStringW(name.Get(), KEY_NAME, NULL, g_szIniPath);
+        CheckWrite(WritePrivateProfileStringW(name.Get(), KEY_NAME, L"", g_szIniPath), name.Get());
+        CheckWrite(WritePrivateProfileStringW(name.Get(), KEY_NAME, NULL, g_szIniPath), name.Get());
     }
 }
 
@@ -655,4 +670,321 @@ int CIniConfig::WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WC
 {
     WriteText(pszSection, pszKey, pszValue);
     return 1;
+}
+
+// ---- The Settings list written at once ----
+
+// The value as a "key=value" line must hold it so that reading gives it back (see WriteText).
+static bool NeedsExtraQuotes(const WCHAR* pszValue)
+{
+    size_t n = wcslen(pszValue);
+    return n >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[n - 1] == pszValue[0];
+}
+
+// A section's key list (as CProfileList reads it) built line by line in a block of its own.
+class CKeyList
+{
+public:
+    CKeyList() : m_psz(NULL), m_nLen(0), m_nCap(0), m_bFailed(false) {}
+    ~CKeyList() { FreeBlock(m_psz); }
+
+    void AddLine(const WCHAR* pszLine) { Append(pszLine, wcslen(pszLine) + 1); }
+    void AddField(const WCHAR* pszKey, const WCHAR* pszValue)
+    {
+        WCHAR sQuote[2] = {0, 0};
+        if (NeedsExtraQuotes(pszValue))
+            sQuote[0] = pszValue[0];
+        Append(pszKey, wcslen(pszKey));
+        Append(L"=", 1);
+        Append(sQuote, wcslen(sQuote));
+        Append(pszValue, wcslen(pszValue));
+        Append(sQuote, wcslen(sQuote) + 1);   // with the line's terminator
+    }
+    // The list with its final terminator; null when out of memory.
+    const WCHAR* Finish()
+    {
+        static const WCHAR sNone[2] = {0, 0};
+        if (m_nLen == 0 && !m_bFailed)
+            return sNone;
+        Append(sNone, 1);
+        return m_bFailed ? NULL : m_psz;
+    }
+
+private:
+    void Append(const WCHAR* p, size_t n)
+    {
+        if (m_bFailed || n == 0)
+            return;
+        if (m_nLen + n > m_nCap)
+        {
+            size_t nCap = (m_nLen + n) * 2 + 64;
+            WCHAR* psz = AllocChars(nCap);
+            if (psz == NULL)
+            {
+                m_bFailed = true;
+                return;
+            }
+            if (m_nLen > 0)
+                memcpy(psz, m_psz, m_nLen * sizeof(WCHAR));
+            FreeBlock(m_psz);
+            m_psz = psz;
+            m_nCap = nCap;
+        }
+        memcpy(m_psz + m_nLen, p, n * sizeof(WCHAR));
+        m_nLen += n;
+    }
+    WCHAR* m_psz;
+    size_t m_nLen, m_nCap;
+    bool m_bFailed;
+};
+
+// The five fields of a record in the order a new section lists them.
+static const WCHAR* const s_apszFields[] = {KEY_NAME, KEY_PATH, KEY_PARAM, KEY_MODE, KEY_TYPE};
+#define FIELD_COUNT 5
+
+static bool IsIniBlank(WCHAR c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
+
+// The field a "key=value" line sets (its key without blanks, in any letter case); -1 for others.
+static int FieldOfLine(const WCHAR* pszLine)
+{
+    const WCHAR* pszEquals = wcschr(pszLine, L'=');
+    if (pszEquals == NULL)
+        return -1;
+    const WCHAR* pszName = pszLine;
+    while (pszName < pszEquals && IsIniBlank(*pszName))
+        pszName++;
+    const WCHAR* pszEnd = pszEquals;
+    while (pszEnd > pszName && IsIniBlank(pszEnd[-1]))
+        pszEnd--;
+    for (int k = 0; k < FIELD_COUNT; k++)
+    {
+        int nKey = (int)wcslen(s_apszFields[k]);
+        if (pszEnd - pszName == nKey &&
+            CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, pszName, nKey, s_apszFields[k], nKey) == CSTR_EQUAL)
+            return k;
+    }
+    return -1;
+}
+
+// A copy of a section's key list in a block of its own (FreeBlock); null when out of memory.
+static WCHAR* CopySectionKeys(int nSection)
+{
+    CProfileList keys;
+    const WCHAR* pszKeys = keys.Read(CSectionName(nSection).Get());
+    if (pszKeys == NULL)
+        return NULL;
+    size_t n = 0;
+    while (pszKeys[n] != 0)
+        n += wcslen(pszKeys + n) + 1;
+    WCHAR* pszCopy = AllocChars(n + 1);
+    if (pszCopy != NULL)
+        memcpy(pszCopy, pszKeys, (n + 1) * sizeof(WCHAR));
+    return pszCopy;
+}
+
+// The keys row nRow is written with: the section it came from as it stands (pszOld, null for a new
+// row) with the fields that differ from the record as loaded (pLoaded) replaced. Sets *pbChanged
+// when a field differs. Null when out of memory.
+static const WCHAR* ComposeRecord(CKeyList* pList, const WCHAR* pszOld, const CEditorItem* pItem,
+                                  const CEditorItem* pLoaded, bool* pbChanged)
+{
+    WCHAR sMode[16];
+    SafeFormat(sMode, _countof(sMode), L"%d", (int)pItem->m_nMode);
+    const WCHAR* apszValues[FIELD_COUNT] = {pItem->m_sName, pItem->m_sPath, pItem->m_sParam, sMode, pItem->m_sExtensions};
+    bool abChanged[FIELD_COUNT], abWritten[FIELD_COUNT];
+    *pbChanged = false;
+    for (int k = 0; k < FIELD_COUNT; k++)
+    {
+        abWritten[k] = false;
+        if (pszOld == NULL || pLoaded == NULL)
+            abChanged[k] = true;
+        else if (k == 3)
+            abChanged[k] = pItem->m_nMode != pLoaded->m_nMode;
+        else
+        {
+            const WCHAR* apszLoaded[FIELD_COUNT] = {pLoaded->m_sName, pLoaded->m_sPath, pLoaded->m_sParam, NULL,
+                                                    pLoaded->m_sExtensions};
+            abChanged[k] = wcscmp(apszValues[k], apszLoaded[k]) != 0;
+        }
+        *pbChanged = *pbChanged || abChanged[k];
+    }
+    for (const WCHAR* p = pszOld; p != NULL && *p != 0; p += wcslen(p) + 1)
+    {
+        // The first line of a changed field takes its new value; a later one was never read.
+        int k = FieldOfLine(p);
+        if (k >= 0 && abChanged[k] && !abWritten[k])
+        {
+            pList->AddField(s_apszFields[k], apszValues[k]);
+            abWritten[k] = true;
+        }
+        else
+            pList->AddLine(p);
+    }
+    for (int k = 0; k < FIELD_COUNT; k++)
+    {
+        if (abChanged[k] && !abWritten[k])
+            pList->AddField(s_apszFields[k], apszValues[k]);
+    }
+    return pList->Finish();
+}
+
+static void NoteOutOfMemory(const WCHAR* pszWhat)
+{
+    if (s_nFailedWrites++ == 0)
+        s_nWriteError = ERROR_NOT_ENOUGH_MEMORY;
+    DebugLog(L"Out of memory: %s\n", pszWhat);
+}
+
+int CIniConfig::WriteList(CListConfig* pList)
+{
+    if (!ZASSERT(pList != 0))
+        return 0;
+    int nRows = pList->GetCount();
+    int nOldCount = GetCount();
+    // Every section a row came from is read before any is written: an earlier row's write may
+    // go to a later row's section.
+    WCHAR** apszOld = (WCHAR**)AllocBlock((size_t)(nRows > 0 ? nRows : 1) * sizeof(WCHAR*));
+    if (apszOld == NULL)
+    {
+        NoteOutOfMemory(L"the editor list not written");
+        return 0;
+    }
+    int nResult = 1;
+    for (int i = 0; i < nRows; i++)
+    {
+        int nOrigin = pList->RowOrigin(i);
+        apszOld[i] = NULL;
+        if (nOrigin >= 0 && pList->LoadedRecord(nOrigin) != NULL)
+        {
+            apszOld[i] = CopySectionKeys(nOrigin);
+            if (apszOld[i] == NULL)
+                nResult = 0;
+        }
+    }
+    if (nResult == 0)
+        NoteOutOfMemory(L"the editor list not written");
+    CEditorItem item;
+    CListRowData row;
+    for (int i = 0; i < nRows && nResult != 0; i++)
+    {
+        int nOrigin = pList->RowOrigin(i);
+        const CEditorItem* pLoaded = apszOld[i] != NULL ? pList->LoadedRecord(nOrigin) : NULL;
+        pList->GetRow(i, &item, &row);
+        CKeyList keys;
+        bool bChanged = false;
+        const WCHAR* pszKeys = ComposeRecord(&keys, apszOld[i], &item, pLoaded, &bChanged);
+        if (pszKeys == NULL)
+        {
+            NoteOutOfMemory(L"the editor list not written");
+            nResult = 0;
+        }
+        else if (bChanged || nOrigin != i)
+            WriteSectionKeys(i, pszKeys);
+    }
+    for (int i = 0; i < nRows; i++)
+        FreeBlock(apszOld[i]);
+    FreeBlock(apszOld);
+    if (nResult == 0)
+        return 0;
+    for (int i = nRows; i < nOldCount; i++)
+        CheckWrite(WritePrivateProfileStringW(CSectionName(i).Get(), NULL, NULL, g_szIniPath), CSectionName(i).Get());
+    SetCount(nRows);
+    return 1;
+}
+
+// ---- Whole-or-nothing changes ----
+
+// The update that holds g_szIniPath on its copy, if any.
+static CIniUpdate* s_pOpenUpdate = NULL;
+
+CIniUpdate::CIniUpdate() : m_bOwner(false), m_nError(0)
+{
+    m_sIni[0] = 0;
+    m_sCopy[0] = 0;
+}
+
+CIniUpdate::~CIniUpdate()
+{
+    if (m_bOwner)
+        Abandon();
+}
+
+bool CIniUpdate::Begin()
+{
+    m_nError = 0;
+    if (s_pOpenUpdate != NULL)
+        return true;
+    if (g_szIniPath[0] == 0)
+    {
+        CIniConfig ini;   // sets the path
+    }
+    SafeCopy(m_sIni, _countof(m_sIni), g_szIniPath);
+    if (m_sIni[0] == 0 || !MakeTempPathBeside(m_sIni, m_sCopy, _countof(m_sCopy)))
+    {
+        m_nError = ERROR_FILENAME_EXCED_RANGE;
+        return false;
+    }
+    if (!CopyIniForWriting(m_sIni, m_sCopy))
+    {
+        m_nError = GetLastError();
+        DebugLog(L"No copy of [%s] to write: error %u\n", m_sIni, (unsigned)m_nError);
+        return false;
+    }
+    s_nFailedWrites = 0;
+    s_nWriteError = 0;
+    SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sCopy);
+    s_pOpenUpdate = this;
+    m_bOwner = true;
+    return true;
+}
+
+bool CIniUpdate::Commit()
+{
+    if (!m_bOwner)
+        return m_nError == 0;
+    m_bOwner = false;
+    s_pOpenUpdate = NULL;
+    SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sIni);
+    // The profile functions let go of the copy before it is renamed.
+    WritePrivateProfileStringW(NULL, NULL, NULL, m_sCopy);
+    if (s_nFailedWrites > 0)
+    {
+        m_nError = s_nWriteError;
+        DeleteFileW(m_sCopy);
+        DebugLog(L"%d writes failed: [%s] left as it was\n", s_nFailedWrites, m_sIni);
+        return false;
+    }
+    if (!ReplaceWithTemp(m_sCopy, m_sIni))
+    {
+        m_nError = GetLastError();
+        DebugLog(L"[%s] could not be replaced: error %u\n", m_sIni, (unsigned)m_nError);
+        return false;
+    }
+    // What the profile functions hold of the old file must not be read again.
+    WritePrivateProfileStringW(NULL, NULL, NULL, m_sIni);
+    return true;
+}
+
+void CIniUpdate::Abandon()
+{
+    m_bOwner = false;
+    s_pOpenUpdate = NULL;
+    SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sIni);
+    WritePrivateProfileStringW(NULL, NULL, NULL, m_sCopy);
+    DeleteFileW(m_sCopy);
+}
+
+void CIniUpdate::ReportFailure(HWND hOwner) const
+{
+    WCHAR sReason[512];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, m_nError, 0, sReason,
+                             _countof(sReason), NULL);
+    if (n == 0)
+        SafeFormat(sReason, _countof(sReason), L"Error %u", (unsigned)m_nError);
+    const WCHAR* pszFile = m_sIni[0] != 0 ? m_sIni : g_szIniPath;
+    DebugLog(L"[%s] not saved: %s\n", pszFile, sReason);
+    MsgBox(hOwner, MB_ICONERROR | MB_OK, L"%s\n\n%s", pszFile, sReason);
 }

@@ -58,6 +58,8 @@ public:
 // are 16-bit. A section "Program<n>" beyond it belongs to no list.
 #define EDITOR_INDEX_LIMIT 65435
 
+class CListConfig;
+
 // Full path of Zorvel.ini; set from the executable's folder by the first CIniConfig while empty.
 extern WCHAR g_szIniPath[PATH_CCH];
 
@@ -91,10 +93,44 @@ public:
     // Index of the best editor (1 and up) for the extension; 0 when none matched.
     int FindBestEditor(const WCHAR* pszExt);
 
+    // Writes the Settings list over the records in one pass: "Count" read and written once, each
+    // record's section written once (none for a row unchanged in its place), sections past the
+    // list deleted. A row starts from the section it came from as the file holds it (keys of the
+    // user's own, quotes, values longer than a field), and only the fields the user changed are
+    // replaced; a row added in the dialog gets the five fields. 1 when every section was read.
+    int WriteList(CListConfig* pList);
+
     int GetInt(const WCHAR* pszKey, const WCHAR* pszSection, int nDefault);
     WCHAR* GetString(const WCHAR* pszKey, const WCHAR* pszSection, const WCHAR* pszDefault);
     int WriteInt(int nValue, const WCHAR* pszKey, const WCHAR* pszSection);
     int WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WCHAR* pszSection);
+};
+
+// A change of Zorvel.ini made whole or not at all. Between Begin and Commit every read and write of
+// the INI store goes to a copy of the file beside it (g_szIniPath names the copy), and Commit puts
+// the copy in the file's place in one step, so that a file that cannot be written (read-only,
+// held open by another program, a folder without write access) is left as it was and never holds
+// half a list. An update begun inside another one joins it: the outer one commits. An update
+// neither committed nor failed is abandoned when it goes out of scope.
+class CIniUpdate
+{
+public:
+    CIniUpdate();
+    ~CIniUpdate();
+    // False when no copy could be made (Error tells why); nothing may be written then.
+    bool Begin();
+    // False when a write failed or the copy could not take the file's place (Error tells why);
+    // the file is then as it was.
+    bool Commit();
+    DWORD Error() const { return m_nError; }
+    // The failure as the user sees it: the file's name and the system's reason.
+    void ReportFailure(HWND hOwner) const;
+private:
+    void Abandon();
+    WCHAR m_sIni[PATH_CCH];
+    WCHAR m_sCopy[PATH_CCH];
+    bool m_bOwner;     // began the update (not joined another)
+    DWORD m_nError;
 };
 
 // The Mode cell's text: a number.
@@ -124,7 +160,7 @@ class CListConfig : public CConfig
 {
 public:
     explicit CListConfig(HWND hList);
-    ~CListConfig() override {}
+    ~CListConfig() override;
 
     WCHAR* GetName(int nIndex) override;
     WCHAR* GetPath(int nIndex) override;
@@ -141,8 +177,22 @@ public:
     // Writes the record into row nIndex (bInsert: as a new row there); an index outside the list
     // appends a new last row.
     int WriteRow(int nIndex, const CEditorItem* pItem, bool bInsert);
+    // The records of the INI store as rows. Each row remembers the section it came from (its item
+    // data: the section number + 1, 0 for a row made in the dialog), which it keeps when it moves
+    // or is modified, and the store keeps each record as it was shown, so that writing the list
+    // (CIniConfig::WriteList) can tell what the user changed. 0 when out of memory (no rows).
+    int LoadFromIni(CIniConfig* pIni);
+    // The section row nIndex came from, -1 for a new row; the record as loaded from section n,
+    // null when the list has none.
+    int RowOrigin(int nIndex);
+    const CEditorItem* LoadedRecord(int nSection) const;
     // Moves a row to another place; the rows between shift by one. No rule for row 0.
     int MoveItem(int nFrom, int nTo);
     void GetRow(int nIndex, CEditorItem* pItem, CListRowData* pRow);
     void SetRow(int nIndex, const CEditorItem* pItem, const CListRowData* pRow);
+
+private:
+    void SetRowOrigin(int nIndex, LPARAM nOrigin);
+    CEditorItem* m_pLoaded;
+    int m_nLoaded;
 };

@@ -85,9 +85,80 @@ static void WriteCells(int nRow, const CEditorItem* pItem, int nImage, bool bIns
 
 // ---- the store ----
 
-CListConfig::CListConfig(HWND hList)
+CListConfig::CListConfig(HWND hList) : m_pLoaded(NULL), m_nLoaded(0)
 {
     g_hConfigList = hList;
+}
+
+CListConfig::~CListConfig()
+{
+    delete[] m_pLoaded;
+}
+
+int CListConfig::RowOrigin(int nIndex)
+{
+    LVITEMW lvi = {};
+    lvi.mask = LVIF_PARAM;
+    lvi.iItem = nIndex;
+    if (nIndex < 0 || !SendMessageW(g_hConfigList, LVM_GETITEMW, 0, (LPARAM)&lvi))
+        return -1;
+    return (int)lvi.lParam - 1;
+}
+
+void CListConfig::SetRowOrigin(int nIndex, LPARAM nOrigin)
+{
+    LVITEMW lvi = {};
+    lvi.mask = LVIF_PARAM;
+    lvi.iItem = nIndex;
+    lvi.lParam = nOrigin;
+    SendMessageW(g_hConfigList, LVM_SETITEMW, 0, (LPARAM)&lvi);
+}
+
+const CEditorItem* CListConfig::LoadedRecord(int nSection) const
+{
+    return nSection >= 0 && nSection < m_nLoaded ? &m_pLoaded[nSection] : NULL;
+}
+
+// A record the INI store cannot read as a whole (no name or no path) is shown with what it has,
+// so that OK writes it back instead of a copy of its neighbour.
+static void ReadPartialRecord(CIniConfig* pIni, int nIndex, CEditorItem* pItem)
+{
+    pItem->m_bDefault = (nIndex == 0) ? 1 : 0;
+    SafeCopy(pItem->m_sName, NAME_CCH, pIni->GetName(nIndex));
+    SafeCopy(pItem->m_sPath, PATH_CCH, pIni->GetPath(nIndex));
+    SafeCopy(pItem->m_sParam, PATH_CCH, pIni->GetParam(nIndex));
+    pItem->m_nMode = (SHORT)pIni->GetMode(nIndex);
+    SafeCopy(pItem->m_sExtensions, EXTS_CCH, pIni->GetExtensions(nIndex));
+}
+
+int CListConfig::LoadFromIni(CIniConfig* pIni)
+{
+    int nCount = pIni->GetCount();
+    delete[] m_pLoaded;
+    m_nLoaded = 0;
+    m_pLoaded = new CEditorItem[nCount > 0 ? nCount : 1];
+    if (m_pLoaded == NULL)
+        return 0;
+    CEditorItem item;
+    for (int i = 0; i < nCount; i++)
+    {
+        if (!pIni->GetItem(i, &item))
+            ReadPartialRecord(pIni, i, &item);
+        AddItem(&item);
+        int nRow = RowCount() - 1;
+        if (item.m_sName[0] == 0 && item.m_nMode != 0)
+        {
+            // The store leaves the Mode cell of a nameless row alone; this row has a mode to keep.
+            WCHAR sMode[MODE_TEXT_CCH];
+            SafeFormat(sMode, _countof(sMode), L"%d", (int)item.m_nMode);
+            SetCell(nRow, SUB_MODE, sMode);
+        }
+        SetRowOrigin(nRow, (LPARAM)i + 1);
+        // As the row gives it back, so that an untouched row never reads as changed.
+        GetItem(nRow, &m_pLoaded[i]);
+    }
+    m_nLoaded = nCount;
+    return 1;
 }
 
 WCHAR* CListConfig::GetName(int nIndex)
@@ -148,8 +219,13 @@ int CListConfig::SetItem(int nIndex, const CEditorItem* pItem)
     if (!ZASSERT(pItem != 0))
         return 0;
     int nResult = 0;
+    // A record modified across the default place is still the record it was.
+    LPARAM nOrigin = (LPARAM)RowOrigin(nIndex) + 1;
     if (SetAcrossDefaultSlot(nIndex, pItem, &nResult))
+    {
+        SetRowOrigin(pItem->m_bDefault == 1 ? 0 : 1, nOrigin);
         return nResult;
+    }
     return WriteRow(nIndex, pItem, false);
 }
 
@@ -165,7 +241,11 @@ int CListConfig::InsertItem(int nIndex, const CEditorItem* pItem)
     if (pItem->m_bDefault == 1)
         nIndex = 0;
     if (nIndex >= 0 && nIndex < RowCount() && GetName(nIndex)[0] == 0)
+    {
+        // The new record takes the placeholder's row, not its section.
+        SetRowOrigin(nIndex, 0);
         return SetItem(nIndex, pItem);
+    }
     return WriteRow(nIndex, pItem, true);
 }
 
@@ -180,7 +260,10 @@ int CListConfig::RemoveItem(int nIndex)
         SendMessageW(g_hConfigList, LVM_SETITEMSTATE, 0, (LPARAM)&lvi);
         CEditorItem empty;
         empty.m_bDefault = 1;
-        return SetItem(0, &empty);
+        SetItem(0, &empty);
+        // The placeholder is no record of the file: the removed editor's keys go with it.
+        SetRowOrigin(0, 0);
+        return 1;
     }
     // The deleted row's image stays in the image list.
     SendMessageW(g_hConfigList, LVM_DELETEITEM, (WPARAM)nIndex, 0);

@@ -153,7 +153,12 @@ BOOL CDialogSettings::OnInitDialog()
         return TRUE;
     }
     SetTexts(true);
-    LoadList();
+    if (!LoadList())
+    {
+        DebugLog(L"No memory for the editor list\n");
+        End(IDCANCEL);
+        return TRUE;
+    }
     LoadWindowSettings();
     // Its own taskbar button: the owner is a hidden tool window.
     SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_APPWINDOW);
@@ -178,19 +183,7 @@ void CDialogSettings::SetTexts(bool bInsertColumns)
     SetDlgItemTextW(m_hWnd, IDCANCEL, GetLangString(IDS_CANCEL));
 }
 
-// A record the INI store cannot read as a whole (no name or no path) is shown with what it has,
-// so that OK writes it back instead of a copy of its neighbour.
-static void ReadPartialRecord(CIniConfig* pIni, int nIndex, CEditorItem* pItem)
-{
-    pItem->m_bDefault = (nIndex == 0) ? 1 : 0;
-    SafeCopy(pItem->m_sName, NAME_CCH, pIni->GetName(nIndex));
-    SafeCopy(pItem->m_sPath, PATH_CCH, pIni->GetPath(nIndex));
-    SafeCopy(pItem->m_sParam, PATH_CCH, pIni->GetParam(nIndex));
-    pItem->m_nMode = (SHORT)pIni->GetMode(nIndex);
-    SafeCopy(pItem->m_sExtensions, EXTS_CCH, pIni->GetExtensions(nIndex));
-}
-
-void CDialogSettings::LoadList()
+bool CDialogSettings::LoadList()
 {
     CIniConfig ini;
     int nCount = ini.GetCount();
@@ -201,24 +194,12 @@ void CDialogSettings::LoadList()
     SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)hImages);
     SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                  LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-
-    CEditorItem item;
-    for (int i = 0; i < nCount; i++)
-    {
-        if (!ini.GetItem(i, &item))
-            ReadPartialRecord(&ini, i, &item);
-        m_pListConfig->AddItem(&item);
-        if (item.m_sName[0] == 0 && item.m_nMode != 0)
-        {
-            // The store leaves the Mode cell of a nameless row alone; this row has a mode to keep.
-            WCHAR sMode[MODE_TEXT_CCH];
-            SafeFormat(sMode, _countof(sMode), L"%d", (int)item.m_nMode);
-            ListView_SetItemText(m_hList, m_pListConfig->GetCount() - 1, SUB_MODE, sMode);
-        }
-    }
+    if (!m_pListConfig->LoadFromIni(&ini))
+        return false;
     ListView_SetItemState(m_hList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     for (int i = 0; i < COLUMN_COUNT; i++)
         SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, (WPARAM)i, LVSCW_AUTOSIZE_USEHEADER);
+    return true;
 }
 
 INT_PTR CDialogSettings::OnOptions()
@@ -277,20 +258,25 @@ INT_PTR CDialogSettings::OnRemove()
     return TRUE;
 }
 
+// The list and the window settings are written whole or not at all. A file that cannot be written
+// is named with the system's reason, and the dialog stays open with the user's edits, to try again
+// or cancel.
 INT_PTR CDialogSettings::OnOK()
 {
-    CIniConfig ini;
-    int nRows = m_pListConfig->GetCount();
-    CEditorItem item;
-    for (int i = 0; i < nRows; i++)
+    CIniUpdate update;
+    bool bSaved = update.Begin();
+    if (bSaved)
     {
-        m_pListConfig->GetItem(i, &item);
-        ini.SetItem(i, &item);
+        CIniConfig ini;
+        ini.WriteList(m_pListConfig);
+        SaveWindowSettings();
+        bSaved = update.Commit();
     }
-    // Entries without a row any more: the first call, at the count, does nothing.
-    for (int i = ini.GetCount(); i >= nRows; i--)
-        ini.RemoveItem(i);
-    SaveWindowSettings();
+    if (!bSaved)
+    {
+        update.ReportFailure(m_hWnd);
+        return TRUE;
+    }
     return CDialogBase::OnOK();
 }
 

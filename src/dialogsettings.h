@@ -46,7 +46,8 @@ public:
 
     BOOL OnInitDialog() override;
     void SetTexts(bool bInsertColumns);
-    void LoadList();
+    // False when there was no memory for the list.
+    bool LoadList();
     INT_PTR OnOptions();
     INT_PTR OnAdd();
     INT_PTR OnModify();

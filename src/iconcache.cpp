@@ -104,8 +104,8 @@ bool MakeCachePath(WCHAR* pszPath)
     if (pszSlash == NULL)
         return false;
     size_t nDir = (size_t)(pszSlash - g_szIniPath) + 1;
-    // Room for the name and for the writer's temporary suffix (".pppppppp-tttttttt.tmp").
-    if (nDir + wcslen(ICON_CACHE_NAME) + 22 >= PATH_CCH)
+    // Room for the name and for the writer's temporary suffix (".pppppppp-nnnnnnnn.tmp").
+    if (nDir + wcslen(ICON_CACHE_NAME) + 23 >= PATH_CCH)
         return false;
     wmemcpy(pszPath, g_szIniPath, nDir);
     SafeCopy(pszPath + nDir, PATH_CCH - nDir, ICON_CACHE_NAME);
@@ -441,12 +441,9 @@ HICON LoadProgramIcon(const WCHAR* pszFullPath)
 
 bool ReplaceFileWhole(const WCHAR* pszPath, const BYTE* pData, DWORD cb)
 {
-    // A name of this writer's own, so that two writers at once never share a temporary file.
     WCHAR sTemp[PATH_CCH];
-    if (wcslen(pszPath) + 22 >= _countof(sTemp))
+    if (!MakeTempPathBeside(pszPath, sTemp, _countof(sTemp)))
         return false;
-    SafeFormat(sTemp, _countof(sTemp), L"%s.%08lx-%08lx.tmp", pszPath, (unsigned long)GetCurrentProcessId(),
-               (unsigned long)GetCurrentThreadId());
     HANDLE hFile = CreateFileW(sTemp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
@@ -454,8 +451,10 @@ bool ReplaceFileWhole(const WCHAR* pszPath, const BYTE* pData, DWORD cb)
     // On the disk before the name: after a power cut the name gives the old file or the new one.
     bool bWritten = WriteFile(hFile, pData, cb, &nWritten, NULL) && nWritten == cb && FlushFileBuffers(hFile);
     CloseHandle(hFile);
-    bool bReplaced = bWritten && MoveFileExW(sTemp, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!bReplaced)
+    if (!bWritten)
+    {
         DeleteFileW(sTemp);
-    return bReplaced;
+        return false;
+    }
+    return ReplaceWithTemp(sTemp, pszPath);
 }

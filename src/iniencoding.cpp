@@ -100,9 +100,9 @@ static bool WriteWholeFile(const WCHAR* pszPath, const void* pData1, DWORD n1, c
     return bOk;
 }
 
-// Decodes the bytes (UTF-8 when they are valid UTF-8, with or without its mark, else the ANSI
-// code page) and replaces the file with their UTF-16 text after copying it to "<file>.bak".
-static bool ConvertToUtf16(const WCHAR* pszPath, const CFileBytes& bytes)
+// Writes the bytes decoded (UTF-8 when they are valid UTF-8, with or without its mark, else the
+// ANSI code page) to pszTarget as UTF-16 with its mark; *pnCodePage tells which was read.
+static bool WriteAsUtf16(const CFileBytes& bytes, const WCHAR* pszTarget, UINT* pnCodePage)
 {
     const char* p = bytes.Bytes();
     int n = (int)bytes.Size();
@@ -115,22 +115,33 @@ static bool ConvertToUtf16(const WCHAR* pszPath, const CFileBytes& bytes)
     }
     else if (n > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, n, NULL, 0) > 0)
         nCodePage = CP_UTF8;
+    *pnCodePage = nCodePage;
     int nWide = n > 0 ? MultiByteToWideChar(nCodePage, 0, p, n, NULL, 0) : 0;
     WCHAR* pszWide = new WCHAR[nWide + 1];
+    if (pszWide == NULL)
+        return false;
+    if (nWide > 0)
+        MultiByteToWideChar(nCodePage, 0, p, n, pszWide, nWide);
+    static const BYTE abMark[2] = {0xFF, 0xFE};
+    bool bOk = WriteWholeFile(pszTarget, abMark, sizeof(abMark), pszWide, (DWORD)nWide * sizeof(WCHAR));
+    delete[] pszWide;
+    return bOk;
+}
+
+// Replaces the file with its UTF-16 text after copying it to "<file>.bak".
+static bool ConvertToUtf16(const WCHAR* pszPath, const CFileBytes& bytes)
+{
     WCHAR* pszBak = PathWithSuffix(pszPath, L".bak");
     WCHAR* pszNew = PathWithSuffix(pszPath, L".new");
     bool bOk = false;
-    if (pszWide != NULL && pszBak != NULL && pszNew != NULL)
+    UINT nCodePage = CP_ACP;
+    if (pszBak != NULL && pszNew != NULL)
     {
-        if (nWide > 0)
-            MultiByteToWideChar(nCodePage, 0, p, n, pszWide, nWide);
-        static const BYTE abMark[2] = {0xFF, 0xFE};
         // Whatever the profile functions hold of the old file must not be written over the new one.
         WritePrivateProfileStringW(NULL, NULL, NULL, pszPath);
         if (!CopyFileW(pszPath, pszBak, FALSE))
             DebugLog(L"Cannot keep a copy of [%s]: not converted, error %d\n", pszPath, (int)GetLastError());
-        else if (!WriteWholeFile(pszNew, abMark, sizeof(abMark), pszWide, (DWORD)nWide * sizeof(WCHAR)) ||
-                 !MoveFileExW(pszNew, pszPath, MOVEFILE_REPLACE_EXISTING))
+        else if (!WriteAsUtf16(bytes, pszNew, &nCodePage) || !MoveFileExW(pszNew, pszPath, MOVEFILE_REPLACE_EXISTING))
         {
             DebugLog(L"Cannot convert [%s] to UTF-16, error %d\n", pszPath, (int)GetLastError());
             DeleteFileW(pszNew);
@@ -142,7 +153,6 @@ static bool ConvertToUtf16(const WCHAR* pszPath, const CFileBytes& bytes)
             bOk = true;
         }
     }
-    delete[] pszWide;
     delete[] pszBak;
     delete[] pszNew;
     return bOk;
@@ -196,4 +206,52 @@ void PrepareIniForWriting(const WCHAR* pszIniPath)
         ConvertToUtf16(pszIniPath, bytes);
         break;
     }
+}
+
+bool CopyIniForWriting(const WCHAR* pszIniPath, const WCHAR* pszCopy)
+{
+    // The profile functions may hold changes of the file not yet written (Windows 9x did).
+    WritePrivateProfileStringW(NULL, NULL, NULL, pszIniPath);
+    CFileBytes bytes;
+    bool bOk = false;
+    UINT nCodePage = CP_ACP;
+    switch (ReadIniBytes(pszIniPath, &bytes))
+    {
+    case INI_MISSING:
+    {
+        static const BYTE abMark[2] = {0xFF, 0xFE};
+        bOk = WriteWholeFile(pszCopy, abMark, sizeof(abMark), NULL, 0);
+        break;
+    }
+    case INI_UTF16:
+        // Copied as it is, also when it could not be read here; a read-only file gives a
+        // read-only copy, which the profile functions could not write.
+        bOk = CopyFileW(pszIniPath, pszCopy, FALSE) != 0;
+        if (bOk)
+        {
+            DWORD nAttr = GetFileAttributesW(pszCopy);
+            if (nAttr != INVALID_FILE_ATTRIBUTES && (nAttr & FILE_ATTRIBUTE_READONLY))
+                bOk = SetFileAttributesW(pszCopy, nAttr & ~(DWORD)FILE_ATTRIBUTE_READONLY) != 0;
+        }
+        break;
+    default:
+    {
+        WCHAR* pszBak = PathWithSuffix(pszIniPath, L".bak");
+        bOk = pszBak != NULL && CopyFileW(pszIniPath, pszBak, FALSE) && WriteAsUtf16(bytes, pszCopy, &nCodePage);
+        if (bOk)
+            DebugLog(L"[%s] written as UTF-16 (read as %s), the original kept as [%s]\n", pszIniPath,
+                     nCodePage == CP_UTF8 ? L"UTF-8" : L"ANSI", pszBak);
+        delete[] pszBak;
+        break;
+    }
+    }
+    if (!bOk)
+    {
+        DWORD nError = GetLastError();
+        DeleteFileW(pszCopy);
+        SetLastError(nError != 0 ? nError : ERROR_WRITE_FAULT);
+        return false;
+    }
+    SafeCopy(s_szWriteReady, _countof(s_szWriteReady), pszCopy);
+    return true;
 }

@@ -67,6 +67,30 @@ static bool ExeFolder(WCHAR* pszFolder, DWORD cchFolder, size_t cchName, size_t 
     return true;
 }
 
+bool MakeTempPathBeside(const WCHAR* pszPath, WCHAR* pszTemp, size_t cchTemp)
+{
+    static LONG s_nSerial = 0;
+    LONG nSerial = InterlockedIncrement(&s_nSerial);
+    if (wcslen(pszPath) + 23 >= cchTemp)
+        return false;
+    SafeFormat(pszTemp, cchTemp, L"%s.%lx-%lx.tmp", pszPath, (unsigned long)GetCurrentProcessId(), (unsigned long)nSerial);
+    return true;
+}
+
+bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath)
+{
+    // Windows refuses to replace a read-only file (access denied); not every platform that runs
+    // the program does, so the mark is honoured here, the same everywhere.
+    DWORD nAttr = GetFileAttributesW(pszPath);
+    bool bReadOnly = nAttr != INVALID_FILE_ATTRIBUTES && (nAttr & FILE_ATTRIBUTE_READONLY) != 0;
+    if (!bReadOnly && MoveFileExW(pszTemp, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DWORD nError = bReadOnly ? ERROR_ACCESS_DENIED : GetLastError();
+    DeleteFileW(pszTemp);
+    SetLastError(nError);
+    return false;
+}
+
 bool BuildExePath(const WCHAR* pszName, WCHAR* pszPath, size_t cchPath)
 {
     if (!ZASSERT(pszName != 0) || !ZASSERT(pszPath != 0 && cchPath > 0))

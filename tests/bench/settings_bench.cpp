@@ -1,7 +1,8 @@
-// Settings with 200 editors: (1) what OK writes, every record through the INI store, side by side
-// with writing the same 200 sections with one section write each; (2) opening the dialog with
-// 200 editors whose programs have icons, side by side with 200 editors whose programs are
-// missing (the same list view, no icons). Prints every round and the medians; asserts nothing.
+// Settings with 50, 200 and 500 editors: (1) OK as the user gives it, from the click to the
+// dialog's end (every row written to the INI file), side by side with writing the same sections
+// with one section write each; (2) opening the dialog with 200 editors whose programs have icons,
+// side by side with 200 editors whose programs are missing (the same list view, no icons). Prints
+// every round, the medians and their ratios; asserts nothing.
 // Usage: settings_bench.exe [ROUNDS]
 #include "benchsupport.h"
 #include "config.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-const int kEditors = 200;
+const int kOpenEditors = 200;
+const int kOkSizes[] = {50, 200, 500};
 
 double Now()
 {
@@ -38,11 +40,11 @@ CEditorItem Record(int i, const std::wstring& sPath)
     return r;
 }
 
-// An INI file with kEditors records, written directly.
-void WriteStartFile(const std::wstring& sIni, const std::wstring& sPath)
+// An INI file with nEditors records, written directly.
+void WriteStartFile(const std::wstring& sIni, const std::wstring& sPath, int nEditors)
 {
-    std::wstring s = L"[General]\r\nCount=" + std::to_wstring(kEditors) + L"\r\n";
-    for (int i = 0; i < kEditors; i++)
+    std::wstring s = L"[General]\r\nCount=" + std::to_wstring(nEditors) + L"\r\n";
+    for (int i = 0; i < nEditors; i++)
     {
         CEditorItem r = Record(i, sPath);
         s += L"[Program" + std::to_wstring(i) + L"]\r\nName=" + r.m_sName + L"\r\nPath=" + r.m_sPath +
@@ -52,26 +54,11 @@ void WriteStartFile(const std::wstring& sIni, const std::wstring& sPath)
     bench::WriteUtf16(sIni, s);
 }
 
-// What OK does with the INI file: every row stored at its index through the store.
-double OkThroughTheStore(const std::wstring& sPath)
-{
-    CIniConfig ini;
-    double t0 = Now();
-    for (int i = 0; i < kEditors; i++)
-    {
-        CEditorItem r = Record(i, sPath);
-        ini.SetItem(i, &r);
-    }
-    for (int i = ini.GetCount(); i >= kEditors; i--)
-        ini.RemoveItem(i);
-    return Now() - t0;
-}
-
 // The yardstick: one section write per record.
-double OneSectionWriteEach(const std::wstring& sPath)
+double OneSectionWriteEach(const std::wstring& sPath, int nEditors)
 {
     double t0 = Now();
-    for (int i = 0; i < kEditors; i++)
+    for (int i = 0; i < nEditors; i++)
     {
         CEditorItem r = Record(i, sPath);
         WCHAR sSection[32];
@@ -89,10 +76,12 @@ double OneSectionWriteEach(const std::wstring& sPath)
     return Now() - t0;
 }
 
-// Time from constructing the dialog to its window being visible with all rows.
-double OpenSettings()
+// Shows the dialog; once it is visible, bOk chooses OK or Cancel. Gives the time from
+// constructing the dialog to its window being visible (*pShown) and from the click to the end
+// of the dialog (the result).
+double RunSettings(bool bOk, double* pShown)
 {
-    double t0 = Now(), tShown = 0;
+    double t0 = Now(), tShown = 0, tClick = 0;
     std::thread helper([&] {
         for (int i = 0; i < 20000; i++)
         {
@@ -103,7 +92,9 @@ double OpenSettings()
             if (h != NULL && nPid == GetCurrentProcessId() && IsWindowVisible(h))
             {
                 tShown = Now();
-                PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+                Sleep(50);   // the dialog settles before the click
+                tClick = Now();
+                PostMessageW(h, WM_COMMAND, bOk ? IDOK : IDCANCEL, 0);
                 return;
             }
             Sleep(1);
@@ -111,8 +102,11 @@ double OpenSettings()
     });
     CDialogSettings dlg(IDD_SETTINGS, NULL);
     dlg.ShowModal();
+    double tEnd = Now();
     helper.join();
-    return tShown > 0 ? tShown - t0 : -1;
+    if (pShown != NULL)
+        *pShown = tShown > 0 ? tShown - t0 : -1;
+    return tClick > 0 ? tEnd - tClick : -1;
 }
 
 } // namespace
@@ -137,30 +131,38 @@ int main(int argc, char** argv)
     std::wstring sWithIcon = bench::ExeDir() + L"Zorvel.exe";
     std::wstring sMissing = L"C:\\no\\such\\folder\\editor.exe";
 
-    std::vector<double> store, sections, icons, plain;
-    printf("round  OK(store) ms  section writes ms  open(icons) ms  open(no icons) ms\n");
+    // OK: missing programs, so that opening the dialog takes no icon work.
+    for (int nEditors : kOkSizes)
+    {
+        std::vector<double> ok, sections;
+        printf("%d editors\nround  OK ms  section writes ms\n", nEditors);
+        for (int r = 0; r < nRounds; r++)
+        {
+            WriteStartFile(sIni, sMissing, nEditors);
+            ok.push_back(RunSettings(true, NULL));
+            WriteStartFile(sIni, sMissing, nEditors);
+            sections.push_back(OneSectionWriteEach(sMissing, nEditors));
+            printf("%5d  %5.1f  %17.1f\n", r + 1, ok.back(), sections.back());
+        }
+        double m1 = bench::Median(ok), m2 = bench::Median(sections);
+        printf("median OK with %d editors %.1f ms, one section write per record %.1f ms: ratio %.2f\n", nEditors, m1,
+               m2, m2 > 0 ? m1 / m2 : 0);
+    }
+
+    std::vector<double> icons, plain;
+    printf("opening Settings with %d editors\nround  open(icons) ms  open(no icons) ms\n", kOpenEditors);
     for (int r = 0; r < nRounds; r++)
     {
-        WriteStartFile(sIni, sWithIcon);
-        store.push_back(OkThroughTheStore(sWithIcon));
-        std::string sByStore = bench::ReadBytes(sIni);
-        WriteStartFile(sIni, sWithIcon);
-        sections.push_back(OneSectionWriteEach(sWithIcon));
-        std::string sBySections = bench::ReadBytes(sIni);
-        if (sByStore != sBySections)
-            printf("note: the two ways left different files (%u and %u bytes)\n", (unsigned)sByStore.size(),
-                   (unsigned)sBySections.size());
-
-        WriteStartFile(sIni, sWithIcon);
-        icons.push_back(OpenSettings());
-        WriteStartFile(sIni, sMissing);
-        plain.push_back(OpenSettings());
-        printf("%5d  %12.1f  %17.1f  %14.1f  %17.1f\n", r + 1, store.back(), sections.back(), icons.back(),
-               plain.back());
+        double t = 0;
+        WriteStartFile(sIni, sWithIcon, kOpenEditors);
+        RunSettings(false, &t);
+        icons.push_back(t);
+        WriteStartFile(sIni, sMissing, kOpenEditors);
+        RunSettings(false, &t);
+        plain.push_back(t);
+        printf("%5d  %14.1f  %17.1f\n", r + 1, icons.back(), plain.back());
     }
-    double m1 = bench::Median(store), m2 = bench::Median(sections), m3 = bench::Median(icons), m4 = bench::Median(plain);
-    printf("median OK through the store %.1f ms, one section write per record %.1f ms: ratio %.2f\n", m1, m2,
-           m2 > 0 ? m1 / m2 : 0);
+    double m3 = bench::Median(icons), m4 = bench::Median(plain);
     printf("median open with icons %.1f ms, without icons %.1f ms: ratio %.2f\n", m3, m4, m4 > 0 ? m3 / m4 : 0);
     DeleteFileW(sIni.c_str());
     return 0;

@@ -213,6 +213,16 @@ protected:
         });
         return h;
     }
+    // Removes one row with the Remove button, confirmed; the rows' names after it are sAfter.
+    void RemoveRow(const RemoteList& list, int nRow, const std::wstring& sAfter)
+    {
+        list.Select({nRow});
+        ClickControl(m_hDlg, IDC_SETTINGS_REMOVE);
+        HWND hBox = WaitBox();
+        ASSERT_NE(nullptr, hBox);
+        PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(zt::WaitUntil(5000, [&] { return list.Names() == sAfter; })) << zt::ToUtf8(list.Names());
+    }
     // Selects a row with a real click (again if a busy machine lost the first one).
     bool ClickRow(const RemoteList& list, int nRow, int x)
     {
@@ -446,7 +456,7 @@ TEST_F(SettingsTest, UnreadableRecordIsKeptAsItWas)
     Close(IDOK);
     EXPECT_EQ(L"4", Read(L"General", L"Count"));
     EXPECT_EQ(L"Broken", Read(L"Program2", L"Name"));
-    EXPECT_EQ(L"", Read(L"Program2", L"Path"));
+    EXPECT_EQ(L"\x01", Read(L"Program2", L"Path")) << "an untouched record keeps its keys as they stand";
     EXPECT_EQ(L"-p Broken", Read(L"Program2", L"Param"));
     EXPECT_EQ(L"1", Read(L"Program2", L"Mode"));
     EXPECT_EQ(L"bk,", Read(L"Program2", L"Type"));
@@ -461,7 +471,7 @@ TEST_F(SettingsTest, NamelessRecordKeepsItsKeys)
     WritePrivateProfileStringW(L"Program1", L"Mode", L"1", Ini().c_str());
     Open();
     Close(IDOK);
-    EXPECT_EQ(L"", Read(L"Program1", L"Name"));
+    EXPECT_EQ(L"\x01", Read(L"Program1", L"Name")) << "an untouched record keeps its keys as they stand";
     EXPECT_EQ(zt::ExistingProgram(), Read(L"Program1", L"Path"));
     EXPECT_EQ(L"-p Alpha", Read(L"Program1", L"Param"));
     EXPECT_EQ(L"1", Read(L"Program1", L"Mode"));
@@ -516,6 +526,66 @@ TEST_F(SettingsTest, RemoveAsksThenEmptiesTheDefaultAndDeletesTheOthers)
     EXPECT_EQ(L"\x01", Read(L"Program2", L"Name")) << "entries beyond the list are removed";
     EXPECT_EQ(L"\x01", Read(L"Program3", L"Name"));
 }
+
+// Keys a user added by hand belong to their editor: OK moves them with it, and a value longer
+// than the dialog's field stands in a record the user never touched.
+TEST_F(SettingsTest, KeysOfYourOwnMoveWithTheirEditorAndLongValuesStand)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Beta"), Editor(L"Gamma")}, {}));
+    std::wstring sLong;
+    for (int i = 0; sLong.size() < 600; i++)
+        sLong += L"b" + std::to_wstring(i) + L",";
+    WritePrivateProfileStringW(L"Program1", L"Icon", L"alpha.ico", Ini().c_str());
+    WritePrivateProfileStringW(L"Program2", L"Icon", L"beta.ico", Ini().c_str());
+    WritePrivateProfileStringW(L"Program2", L"Type", sLong.c_str(), Ini().c_str());
+    Open();
+    RemoteList list(m_hList);
+    RemoveRow(list, 1, L"DefBetaGamma");
+    Close(IDOK);
+    EXPECT_EQ(L"3", Read(L"General", L"Count"));
+    EXPECT_EQ(L"Beta", Read(L"Program1", L"Name"));
+    EXPECT_EQ(L"beta.ico", Read(L"Program1", L"Icon"));
+    EXPECT_EQ(sLong, Read(L"Program1", L"Type")) << "a list longer than the field is kept whole";
+    EXPECT_EQ(L"Gamma", Read(L"Program2", L"Name"));
+    EXPECT_EQ(L"\x01", Read(L"Program2", L"Icon")) << "Beta's key went with Beta, Alpha's with Alpha";
+    EXPECT_EQ(L"\x01", Read(L"Program3", L"Name"));
+}
+
+class SettingsOkObstacleTest : public SettingsTest, public ::testing::WithParamInterface<zt::FileObstacle> {};
+
+// OK that cannot write says so, naming the file, and keeps the dialog with the user's edits; the
+// file is as it was. Once the file can be written, OK saves the same edits.
+TEST_P(SettingsOkObstacleTest, OkNamesTheFileAndKeepsTheEdits)
+{
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def"), Editor(L"Alpha"), Editor(L"Beta")}, {}));
+    std::string sBefore = zt::ReadBytes(Ini());
+    Open();
+    RemoteList list(m_hList);
+    RemoveRow(list, 1, L"DefBeta");
+
+    HANDLE hHeld = GetParam().Set(Ini());
+    ClickControl(m_hDlg, IDOK);
+    HWND hBox = WaitBox();
+    ASSERT_NE(nullptr, hBox) << "no message";
+    std::wstring sText = zt::MessageBoxText(hBox);
+    EXPECT_NE(std::wstring::npos, sText.find(L"\\Zorvel.ini\n")) << zt::ToUtf8(sText);
+    EXPECT_GT(sText.size(), sText.find(L"\n\n") + 2) << "the system's reason follows the name";
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return !IsWindow(hBox); }));
+    Sleep(200);
+    EXPECT_TRUE(IsWindowVisible(m_hDlg)) << "the dialog stays open";
+    EXPECT_EQ(L"DefBeta", list.Names()) << "with the user's edits";
+    zt::ClearFileObstacle(Ini(), hHeld);
+    EXPECT_EQ(sBefore, zt::ReadBytes(Ini())) << "the file is as it was";
+
+    Close(IDOK);
+    EXPECT_EQ(L"2", Read(L"General", L"Count"));
+    EXPECT_EQ(L"Beta", Read(L"Program1", L"Name"));
+    EXPECT_EQ(L"\x01", Read(L"Program2", L"Name"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, SettingsOkObstacleTest, ::testing::ValuesIn(zt::FileObstacles()),
+                         [](const ::testing::TestParamInfo<zt::FileObstacle>& info) { return std::string(info.param.pszName); });
 
 TEST_F(SettingsTest, AddAppendsARowAndOkWritesIt)
 {

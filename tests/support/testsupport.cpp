@@ -1,6 +1,8 @@
 // Helpers shared by the test programs.
 #include "testsupport.h"
+#include "config.h"
 #include "utility.h"
+#include <commctrl.h>
 #include <shlwapi.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -398,6 +400,51 @@ FailAllocation::~FailAllocation()
 bool FailAllocation::Failed() const
 {
     return s_bFailed != 0;
+}
+
+const std::vector<FileObstacle>& FileObstacles()
+{
+    static const std::vector<FileObstacle> s_obstacles = {
+        {"ReadOnly",
+         [](const std::wstring& sPath) {
+             SetFileAttributesW(sPath.c_str(), FILE_ATTRIBUTE_READONLY);
+             return INVALID_HANDLE_VALUE;
+         }},
+        {"HeldOpen",
+         [](const std::wstring& sPath) {
+             return CreateFileW(sPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
+                                NULL);
+         }},
+        {"HeldOpenExclusively",
+         [](const std::wstring& sPath) {
+             return CreateFileW(sPath.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+         }},
+    };
+    return s_obstacles;
+}
+
+void ClearFileObstacle(const std::wstring& sPath, HANDLE hHeld)
+{
+    if (hHeld != INVALID_HANDLE_VALUE)
+        CloseHandle(hHeld);
+    SetFileAttributesW(sPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+HWND CreateSettingsList(HWND hParent, int cx, int cy)
+{
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    HWND hList = CreateWindowExW(0, WC_LISTVIEWW, L"", (hParent != NULL ? WS_CHILD | WS_VISIBLE : WS_POPUP) | LVS_REPORT |
+                                 LVS_SHOWSELALWAYS, 0, 0, cx, cy, hParent, NULL, NULL, NULL);
+    for (int i = 0; hList != NULL && i < COLUMN_COUNT; i++)
+    {
+        LVCOLUMNW col = {};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.cx = 100;
+        col.pszText = (LPWSTR)L"c";
+        SendMessageW(hList, LVM_INSERTCOLUMNW, i, (LPARAM)&col);
+    }
+    return hList;
 }
 
 } // namespace zt

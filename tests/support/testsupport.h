@@ -78,6 +78,22 @@ HWND WaitForProcessWindow(DWORD nPid, const std::wstring& sClass, const std::wst
 // The text of a message box (its static control), or empty.
 std::wstring MessageBoxText(HWND hBox);
 
+// What keeps a program from writing a file, as another program or the user leaves it: Set puts
+// it in place (a handle the obstacle holds, or INVALID_HANDLE_VALUE), Clear takes it away.
+struct FileObstacle
+{
+    const char* pszName;
+    HANDLE (*Set)(const std::wstring& sPath);
+};
+// The file marked read-only (Windows refuses to replace or write it; this Wine does both, so a
+// program must keep to the mark itself); held open by another program that lets others read and
+// write but not replace it; held open by another program for itself alone.
+const std::vector<FileObstacle>& FileObstacles();
+void ClearFileObstacle(const std::wstring& sPath, HANDLE hHeld);
+
+// A report-view list view with the Settings dialog's five columns, as a child of hParent.
+HWND CreateSettingsList(HWND hParent, int cx, int cy);
+
 // Fails the n-th block that the program's allocation rule takes from now on (1: the next one),
 // so that a null branch after "new" runs; every other block comes from the source installed
 // before. Restores that source when it goes. One at a time.

@@ -23,20 +23,9 @@ protected:
 
     void SetUp() override
     {
-        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
-        InitCommonControlsEx(&icc);
         m_hWnd = CreateWindowExW(0, L"STATIC", L"list host", WS_POPUP, 0, 0, 600, 300, NULL, NULL, NULL, NULL);
-        m_hList = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
-                                  0, 0, 600, 300, m_hWnd, NULL, NULL, NULL);
+        m_hList = zt::CreateSettingsList(m_hWnd, 600, 300);
         ASSERT_NE(nullptr, m_hList);
-        for (int i = 0; i < COLUMN_COUNT; i++)
-        {
-            LVCOLUMNW col = {};
-            col.mask = LVCF_TEXT | LVCF_WIDTH;
-            col.cx = 100;
-            col.pszText = (LPWSTR)L"c";
-            SendMessageW(m_hList, LVM_INSERTCOLUMNW, i, (LPARAM)&col);
-        }
         m_hImages = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                      ILC_COLOR32 | ILC_MASK, 4, 2);
         ImageList_AddIcon(m_hImages, LoadIconW(NULL, IDI_ERROR));

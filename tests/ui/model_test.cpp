@@ -1,5 +1,6 @@
 // The editor list against a plain model of it: random sequences, from a fixed seed, of every
-// operation that edits the list, through the INI store and through the selection menu, on files
+// operation that edits the list, through the INI store, through the selection menu and through
+// the Settings list with OK, on files
 // with records as users leave them after editing by hand (no name, no path, an empty default
 // slot, extra keys, quoted values, Mode 65537, a huge Count). After every step the INI file must
 // equal the model key by key, and every menu position must map to the record that it shows.
@@ -292,6 +293,7 @@ public:
     std::wstring m_sEditor;       // a program that exists (no icon: quick to list)
     int m_nNext = 0;              // makes names and tokens unique
     std::vector<std::string> m_history;
+    std::string m_sFault;         // what a step found wrong besides the file and the menu
 
     explicit ModelRun(unsigned nSeed) : m_rng(nSeed)
     {
@@ -558,6 +560,8 @@ public:
             }
             return op.str();
         }
+        if (nKind < 59)
+            return SettingsStep();
         if (nKind < 62)
         {
             m_nGroup = Rand((int)m_groups.size());
@@ -632,6 +636,123 @@ public:
             break;
         }
         }
+        Rebuild();
+        return op.str();
+    }
+
+    // Settings: the list loaded from the file, edited as the dialog edits it (rows moved, removed,
+    // modified, added through the list-view store), then OK. Every row is written from the section
+    // it came from as that stood, with the fields the user changed replaced; a row added in the
+    // dialog (or the placeholder a removed default editor leaves) holds the five fields; sections
+    // past the new list go.
+    std::string SettingsStep()
+    {
+        std::ostringstream op;
+        op << "settings:";
+        HWND hList = zt::CreateSettingsList(NULL, 400, 200);
+        CListConfig list(hList);
+        CIniConfig ini;
+        list.LoadFromIni(&ini);
+        int n = m_model.Count();
+        std::vector<int> rows;             // the section each row came from, -1 for a new one
+        std::vector<CEditorItem> loaded(n);
+        for (int i = 0; i < n; i++)
+        {
+            rows.push_back(i);
+            list.GetItem(i, &loaded[i]);
+        }
+        for (int e = 1 + Rand(4); e > 0; e--)
+        {
+            int nRows = (int)rows.size();
+            int nWhat = Rand(4);
+            if (nWhat == 0 && nRows >= 2)
+            {
+                int a = Rand(nRows), b = Rand(nRows);
+                op << " move " << a << "->" << b << ";";
+                list.MoveItem(a, b);
+                int nMoved = rows[a];
+                rows.erase(rows.begin() + a);
+                rows.insert(rows.begin() + b, nMoved);
+            }
+            else if (nWhat == 1 && nRows > 0)
+            {
+                int r = Rand(nRows);
+                op << " remove " << r << ";";
+                list.RemoveItem(r);
+                if (r == 0)
+                    rows[0] = -1;   // an empty placeholder, no record of the file
+                else
+                    rows.erase(rows.begin() + r);
+            }
+            else if (nWhat == 2 && nRows > 0)
+            {
+                // Some fields as they were, some changed.
+                int r = Rand(nRows);
+                CEditorItem now, item = ApiRecord(r == 0 ? 1 : 0);
+                list.GetItem(r, &now);
+                if (Chance(50))
+                    SafeCopy(item.m_sName, NAME_CCH, now.m_sName);
+                if (Chance(50))
+                    SafeCopy(item.m_sPath, PATH_CCH, now.m_sPath);
+                if (Chance(50))
+                    SafeCopy(item.m_sParam, PATH_CCH, now.m_sParam);
+                if (Chance(50))
+                    item.m_nMode = now.m_nMode;
+                if (Chance(50))
+                    SafeCopy(item.m_sExtensions, EXTS_CCH, now.m_sExtensions);
+                if (item.m_sName[0] == 0)
+                    SafeCopy(item.m_sName, NAME_CCH, Token().c_str());   // the editor dialog asks for a name
+                op << " modify " << r << " (" << Narrow(item.m_sName) << ");";
+                list.SetItem(r, &item);
+            }
+            else
+            {
+                CEditorItem item = ApiRecord(0);
+                op << " add " << Narrow(item.m_sName) << ";";
+                list.AddItem(&item);
+                rows.push_back(-1);
+            }
+        }
+        for (int i = 0; i < (int)rows.size(); i++)
+            if (list.RowOrigin(i) != rows[i])
+                m_sFault += "row " + std::to_string(i) + " came from section " + std::to_string(list.RowOrigin(i)) +
+                            ", the model says " + std::to_string(rows[i]) + "\n";
+        op << " OK";
+
+        Model before = m_model;
+        int nRows = (int)rows.size();
+        for (int i = 0; i < nRows; i++)
+        {
+            CEditorItem now;
+            list.GetItem(i, &now);
+            ModelSection sec;
+            const WCHAR* apszNow[] = {now.m_sName, now.m_sPath, now.m_sParam, nullptr, now.m_sExtensions};
+            const WCHAR* apszKeys[] = {L"Name", L"Path", L"Param", L"Mode", L"Type"};
+            if (rows[i] >= 0 && before.SecIf(rows[i]) != nullptr)
+                sec = *before.SecIf(rows[i]);
+            for (int k = 0; k < 5; k++)
+            {
+                bool bChanged = true;
+                if (rows[i] >= 0)
+                {
+                    const CEditorItem& was = loaded[rows[i]];
+                    const WCHAR* apszWas[] = {was.m_sName, was.m_sPath, was.m_sParam, nullptr, was.m_sExtensions};
+                    bChanged = k == 3 ? now.m_nMode != was.m_nMode : wcscmp(apszNow[k], apszWas[k]) != 0;
+                }
+                if (bChanged)
+                    sec.Set(apszKeys[k], k == 3 ? std::to_wstring((int)now.m_nMode) : AsWritten(apszNow[k]));
+            }
+            sec.bPresent = true;
+            m_model.Sec(i) = sec;
+        }
+        for (int i = nRows; i < n; i++)
+            m_model.Sec(i) = ModelSection();
+        m_model.SetCount(nRows);
+
+        CIniUpdate update;
+        if (!update.Begin() || !ini.WriteList(&list) || !update.Commit())
+            m_sFault += "OK did not write the file: error " + std::to_string(update.Error()) + "\n";
+        DestroyWindow(hList);
         Rebuild();
         return op.str();
     }
@@ -723,7 +844,7 @@ TEST(EditorListModel, RandomEditsKeepFileAndMenuInStepWithTheModel)
         for (int k = 0; k < 40 && nDone < nSteps && sFailure.empty(); k++, nDone++)
         {
             run.m_history.push_back(run.Step());
-            sFailure = run.CheckFile() + run.CheckMenu();
+            sFailure = run.m_sFault + run.CheckFile() + run.CheckMenu();
         }
     }
     UnhookWindowsHookEx(hHook);
