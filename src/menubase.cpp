@@ -333,11 +333,20 @@ int CMenuBase::RemoveEditorItem(int nPosition)
     HideTooltip();
     if (MsgBox(m_hHostWnd, MB_YESNO | MB_ICONQUESTION, L"%s", GetLangString(IDS_MSG_DELETE_ITEM)) != IDYES)
         return 0;
-    int nIndex = GetEditorIndex(nPosition);   // before the menu changes
-    DeleteItemAt(nPosition);
-    m_pConfig->RemoveItem(nIndex);
-    UpdateItemIds(nPosition);
-    return 1;
+    // The file first: the menu changes only when the file took the change.
+    CIniUpdate update;
+    if (update.Begin())
+    {
+        m_pConfig->RemoveItem(GetEditorIndex(nPosition));
+        if (update.Commit())
+        {
+            DeleteItemAt(nPosition);
+            UpdateItemIds(nPosition);
+            return 1;
+        }
+    }
+    OnEditNotSaved(update);
+    return 0;
 }
 
 // ---- Showing the menu and its commands ----
@@ -479,7 +488,19 @@ int CMenuBase::AssociateAndOpen(int nPosition)
     if (!ZASSERT(m_pGroup != 0))
         return 0;
     SetOnlyOpen(nPosition);
-    m_pConfig->AssociateExtension(GetEditorIndex(nPosition), m_pszExtension);
+    // The files open either way; the user learns that the association was not kept.
+    CIniUpdate update;
+    bool bSaved = update.Begin();
+    if (bSaved)
+    {
+        m_pConfig->AssociateExtension(GetEditorIndex(nPosition), m_pszExtension);
+        bSaved = update.Commit();
+    }
+    if (!bSaved)
+    {
+        HideTooltip();
+        update.ReportFailure(m_hHostWnd);
+    }
     return 1;
 }
 
@@ -641,6 +662,14 @@ void CMenuBase::ReshowIfRowsChanged(bool bHadDefault)
     CloseMainMenu();
 }
 
+void CMenuBase::OnEditNotSaved(const CIniUpdate& update)
+{
+    HideTooltip();
+    update.ReportFailure(m_hHostWnd);
+    m_nFlags |= FLAG_SHOW_AGAIN | FLAG_REBUILD;
+    CloseMainMenu();
+}
+
 // An open menu does not repaint items whose records changed under it.
 void CMenuBase::RedrawMenuWindow()
 {
@@ -691,8 +720,19 @@ int CMenuBase::SetDefaultEditor(int nPosition)
     if (!ZASSERT(m_pGroup != 0))
         return 0;
     // The store refuses a record without a name; the menu then stays as it is.
+    CIniUpdate update;
+    if (!update.Begin())
+    {
+        OnEditNotSaved(update);
+        return 0;
+    }
     if (!m_pConfig->MoveItem(GetEditorIndex(nPosition), 0))
         return 0;
+    if (!update.Commit())
+    {
+        OnEditNotSaved(update);
+        return 0;
+    }
     bool bHadDefault = HasDefaultEditor();
     MoveMenuItem(nPosition, DEFAULT_POSITION);
     UpdateItemIds(nPosition);
@@ -708,7 +748,18 @@ int CMenuBase::DissociateEditor(int nPosition)
     CMenuItem* pMenuItem = GetItemAt(nPosition);
     if (!ZASSERT(pMenuItem != 0))
         return 0;
+    CIniUpdate update;
+    if (!update.Begin())
+    {
+        OnEditNotSaved(update);
+        return 0;
+    }
     const WCHAR* pszList = m_pConfig->DissociateExtension(GetEditorIndex(nPosition), m_pszExtension);
+    if (!update.Commit())
+    {
+        OnEditNotSaved(update);
+        return 0;
+    }
     SafeCopy(pMenuItem->m_sExtensions, _countof(pMenuItem->m_sExtensions), pszList);
     pMenuItem->UpdateMatch(m_pszExtension);
     RedrawMenuWindow();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 class CIniConfig;
+class CIniUpdate;
 class CFileGroup;
 class CMenuItem;
 
@@ -107,6 +108,10 @@ public:
     // After a move in the open menu: when the default slot changed from a separator to an editor
     // or back (bHadDefault tells what it was), closes the menu to show it again, measured anew.
     void ReshowIfRowsChanged(bool bHadDefault);
+    // An edit of the list that Zorvel.ini did not take: the user is told why, and the menu is
+    // built again from the file and shown again at the same place, so that it never shows a list
+    // the file does not hold.
+    void OnEditNotSaved(const CIniUpdate& update);
 
     // Keyboard and tooltips.
     LRESULT OnMenuChar(WCHAR ch);

@@ -1,5 +1,6 @@
 // The menu object as OLE drop target, and the data object and drop source of a menu drag.
 #include "menuex.h"
+#include "config.h"
 #include "gdiscope.h"
 #include "utility.h"
 
@@ -508,9 +509,20 @@ HRESULT CMenuEx::DropMenuItem(IDataObject* pDataObj)
         nTo--;
     DebugLog(L"drag %d drop %d, from %d to %d\n", m_nDragIndex, m_nDropIndex, nFrom, nTo);
     // The store first: it refuses a record without a name as the default editor, and the menu
-    // must then stay as the file is.
+    // must then stay as the file is; so it must when the file cannot be written.
+    CIniUpdate update;
+    if (!update.Begin())
+    {
+        OnEditNotSaved(update);
+        return E_FAIL;
+    }
     if (!m_pConfig->MoveItem(nFrom, nTo))
         return E_FAIL;
+    if (!update.Commit())
+    {
+        OnEditNotSaved(update);
+        return E_FAIL;
+    }
     bool bHadDefault = HasDefaultEditor();
     MoveMenuItem(m_nDragIndex, m_nDropIndex);
     // The pressed item keeps no highlight in its new place.
