@@ -24,27 +24,34 @@ fi
 cmake --build "$build" --target fuzz_tests -j2 >/dev/null
 seconds=$(awk "BEGIN { print $minutes * 60 }")
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+trap 'rm -f "$out" "$out.one"' EXIT
 build_abs=$(cd "$build" && pwd)
 run=$build_abs
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     run=$(mktemp -d /dev/shm/zorvel-fuzz.XXXXXX)
-    trap 'rm -f "$out"; rm -rf "$run"' EXIT
+    trap 'rm -f "$out" "$out.one"; rm -rf "$run"' EXIT
     cp "$build_abs/fuzz_tests.exe" "$run/"
     if [ -d "$build_abs/language" ]; then cp -r "$build_abs/language" "$run/"; fi
     # Wine's drive Z: is the root of the Unix file system.
     export ZORVEL_FUZZ_SCRATCH="Z:${run//\//\\}"
 fi
+# A Wine prefix of the long runs' own: a test run in the build tree ends every Wine process of the
+# tree's prefix when it is done.
+session=$build_abs/fuzz-session
+mkdir -p "$session"
 # One driver at a time: each its own process, so that a fault in one leaves the others' figures.
 for test in $(cd "$build" && bash "$root/scripts/wine-session.sh" . bash -c \
         'WINEDEBUG=-all wine ./fuzz_tests.exe --gtest_list_tests' | awk '{ sub(/\r$/, "") } /^Fuzz\./ { s = 1; next } /^[^ ]/ { s = 0 } s { print "Fuzz." $1 }'); do
     if [ -n "${ZORVEL_FUZZ_DRIVERS:-}" ] && ! [[ $test =~ $ZORVEL_FUZZ_DRIVERS ]]; then continue; fi
-    (cd "$run" && ZORVEL_FUZZ_SECONDS=$seconds bash "$root/scripts/wine-session.sh" "$build_abs" bash -c \
-        "WINEDEBUG=warn+heap wine ./fuzz_tests.exe --gtest_filter=$test 2>heap-$test.log" ) >>"$out" 2>&1 || true
+    (cd "$run" && ZORVEL_FUZZ_SECONDS=$seconds bash "$root/scripts/wine-session.sh" "$session" bash -c \
+        "WINEDEBUG=warn+heap wine ./fuzz_tests.exe --gtest_filter=$test 2>heap-$test.log" ) >"$out.one" 2>&1 || true
+    # Each driver's line as soon as it is done: a long run may be stopped before the table.
+    grep -E '^fuzz |FUZZ FAULT' "$out.one" || echo "$test: no result"
+    cat "$out.one" >>"$out"
     # A failing input stays with the build tree, where the short runs leave theirs.
     if [ "$run" != "$build_abs" ]; then
         cp "$run"/fuzz-*.bin "$build_abs/" 2>/dev/null || true
-        cp "$run/heap-$test.log" "$build_abs/"
+        cp "$run/heap-$test.log" "$build_abs/" 2>/dev/null || true
     fi
     heap=$(grep -c -i 'heap' "$build_abs/heap-$test.log" 2>/dev/null || true)
     echo "heap $test ${heap:-0}" >>"$out"

@@ -105,7 +105,6 @@ public:
                 FZ_CHECK(pFile > cmd.Get() && pFile < cmd.Get() + cmd.Capacity());
         }
         delete[] pszPath;
-        fz::TrimLog();
     }
 
 private:

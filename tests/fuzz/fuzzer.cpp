@@ -275,11 +275,11 @@ int RunOne(Driver& driver, const Bytes& input, uint64_t nSeed)
     s_current.pInput = &input;
     s_current.nSeed = nSeed;
     s_nChecksFailed = 0;
-    WriteProgramLog(nSeed % 16 == 0);
     LARGE_INTEGER t0, t1, f;
     if (s_dSlowMs > 0)
         QueryPerformanceCounter(&t0);
     driver.Run(input);
+    TrimLog();
     if (s_dSlowMs > 0)
     {
         QueryPerformanceCounter(&t1);

@@ -97,12 +97,6 @@ LONG MessageBoxesShown()
     return s_nBoxes;
 }
 
-void WriteProgramLog(bool bWrite)
-{
-    // An empty path fails to open at once, without a system call: the text is only formatted.
-    SafeCopy(g_szLogPath, PATH_CCH, bWrite ? (ScratchDir() + L"fuzz.log").c_str() : L"");
-}
-
 void TrimLog()
 {
     static unsigned s_nCalls = 0;

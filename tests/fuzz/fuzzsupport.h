@@ -11,9 +11,6 @@ namespace fz {
 // now and then, and Zorvel.ini is a scratch file; for the rest of the process.
 void QuietProgram();
 LONG MessageBoxesShown();
-// Whether the program's log texts are written (to the scratch log) or only formatted: writing
-// every text of every input costs more than the parsing itself.
-void WriteProgramLog(bool bWrite);
 // Empties the scratch log when it has grown large.
 void TrimLog();
 

@@ -118,7 +118,6 @@ public:
         // Every edit rewrites the whole file, several times: one input in 32 is edited.
         if (input.size() % 32 == 0 && nCount <= kRecordLoopLimit)
             Edit(config, nCount);
-        fz::TrimLog();
     }
 
 private:

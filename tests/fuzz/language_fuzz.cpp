@@ -117,7 +117,6 @@ public:
             size_t nBefore = wcslen(text.Get());
             FZ_CHECK(UnescapeText(text.Get()) == text.Get() && wcslen(text.Get()) <= nBefore);
         }
-        fz::TrimLog();
     }
 
 private:

@@ -80,7 +80,6 @@ public:
         FZ_CHECK(CountFiles(pCommander) == nFiles);
         pCommander->DumpGroups();
         delete pCommander;
-        fz::TrimLog();
     }
 
 private:
