@@ -2,7 +2,8 @@
 # Builds and runs Zorvel's tests under Wine.
 #
 #   bash scripts/test.sh              the full run (what CI runs): installs what is missing, builds
-#                                     both programs (32-bit and 64-bit) and runs every test.
+#                                     both programs (32-bit and 64-bit) and runs every test, then the
+#                                     unit, in-process and fuzz tests again in the hardened build.
 #   bash scripts/test.sh CTEST-ARGS   the quick loop while editing: rebuilds the 64-bit tree only
 #                                     and hands the arguments to ctest, e.g. -R Settings (one
 #                                     filter) or -R '^unit_tests\.' (one test program). The first
@@ -27,3 +28,8 @@ cmake --preset win64
 cmake --build --preset win64
 ls -l build/win32/Zorvel.exe build/win64/Zorvel.exe
 bash scripts/wine-session.sh build/win64 ctest --preset win64
+# The same tests with undefined-behaviour traps and the stack protector: a write past a fixed buffer
+# that leaves no visible trace in the run above ends the test here.
+cmake --preset hardened
+cmake --build --preset hardened
+bash scripts/wine-session.sh build/hardened ctest --preset hardened
