@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Settings: OK with 50, 200 and 500 editors against one section write per record, and opening
-# the dialog with 200 editors with program icons against the same list without icons. Prints
-# every round, the medians and their ratios; asserts nothing.
+# Settings: OK with 50, 200 and 500 editors (the second removed) against writing each moved
+# section once, and opening the dialog with 200 editors with program icons against the same list
+# without icons. Prints every round, the medians and their ratios; asserts nothing.
 # Usage: bench/settings.sh [BUILD_DIR] [ROUNDS]     (defaults: build/win64, 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,14 +1,16 @@
-// Settings with 50, 200 and 500 editors: (1) OK as the user gives it, from the click to the
-// dialog's end (every row written to the INI file), side by side with writing the same sections
-// with one section write each; (2) opening the dialog with 200 editors whose programs have icons,
-// side by side with 200 editors whose programs are missing (the same list view, no icons). Prints
-// every round, the medians and their ratios; asserts nothing.
+// Settings with 50, 200 and 500 editors: (1) OK after the user removed the second editor, so that
+// every later record moves up one section, from the click to the dialog's end, side by side with
+// the same file work done directly: each moved section written once, the last one deleted and
+// "Count" written; (2) opening the dialog with 200 editors whose programs have icons, side by side
+// with 200 editors whose programs are missing (the same list view, no icons). Prints every round,
+// the medians and their ratios; asserts nothing.
 // Usage: settings_bench.exe [ROUNDS]
 #include "benchsupport.h"
 #include "config.h"
 #include "dialogsettings.h"
 #include "globals.h"
 #include "resource.h"
+#include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -54,13 +56,14 @@ void WriteStartFile(const std::wstring& sIni, const std::wstring& sPath, int nEd
     bench::WriteUtf16(sIni, s);
 }
 
-// The yardstick: one section write per record.
+// The yardstick: what OK has to change in the file after the second editor was removed, each
+// section written once: records 2 and up one section higher, the last section deleted, "Count".
 double OneSectionWriteEach(const std::wstring& sPath, int nEditors)
 {
     double t0 = Now();
-    for (int i = 0; i < nEditors; i++)
+    for (int i = 1; i < nEditors - 1; i++)
     {
-        CEditorItem r = Record(i, sPath);
+        CEditorItem r = Record(i + 1, sPath);
         WCHAR sSection[32];
         SafeFormat(sSection, 32, L"Program%d", i);
         WCHAR sKeys[2048];
@@ -73,12 +76,17 @@ double OneSectionWriteEach(const std::wstring& sPath, int nEditors)
         sKeys[n] = 0;
         WritePrivateProfileSectionW(sSection, sKeys, g_szIniPath);
     }
+    WCHAR sLast[32], sCount[16];
+    SafeFormat(sLast, 32, L"Program%d", nEditors - 1);
+    WritePrivateProfileStringW(sLast, NULL, NULL, g_szIniPath);
+    SafeFormat(sCount, 16, L"%d", nEditors - 1);
+    WritePrivateProfileStringW(L"General", L"Count", sCount, g_szIniPath);
     return Now() - t0;
 }
 
-// Shows the dialog; once it is visible, bOk chooses OK or Cancel. Gives the time from
-// constructing the dialog to its window being visible (*pShown) and from the click to the end
-// of the dialog (the result).
+// Shows the dialog; once it is visible, bOk chooses OK (after removing the second editor) or
+// Cancel. Gives the time from constructing the dialog to its window being visible (*pShown) and
+// from the click to the end of the dialog (the result).
 double RunSettings(bool bOk, double* pShown)
 {
     double t0 = Now(), tShown = 0, tClick = 0;
@@ -92,6 +100,8 @@ double RunSettings(bool bOk, double* pShown)
             if (h != NULL && nPid == GetCurrentProcessId() && IsWindowVisible(h))
             {
                 tShown = Now();
+                if (bOk)
+                    SendDlgItemMessageW(h, IDC_SETTINGS_LIST, LVM_DELETEITEM, 1, 0);   // as Remove does
                 Sleep(50);   // the dialog settles before the click
                 tClick = Now();
                 PostMessageW(h, WM_COMMAND, bOk ? IDOK : IDCANCEL, 0);
@@ -135,7 +145,7 @@ int main(int argc, char** argv)
     for (int nEditors : kOkSizes)
     {
         std::vector<double> ok, sections;
-        printf("%d editors\nround  OK ms  section writes ms\n", nEditors);
+        printf("%d editors, the second removed\nround  OK ms  section writes ms\n", nEditors);
         for (int r = 0; r < nRounds; r++)
         {
             WriteStartFile(sIni, sMissing, nEditors);
@@ -145,7 +155,7 @@ int main(int argc, char** argv)
             printf("%5d  %5.1f  %17.1f\n", r + 1, ok.back(), sections.back());
         }
         double m1 = bench::Median(ok), m2 = bench::Median(sections);
-        printf("median OK with %d editors %.1f ms, one section write per record %.1f ms: ratio %.2f\n", nEditors, m1,
+        printf("median OK with %d editors %.1f ms, each moved section written once %.1f ms: ratio %.2f\n", nEditors, m1,
                m2, m2 > 0 ? m1 / m2 : 0);
     }
 
