@@ -202,12 +202,15 @@ WCHAR* UnescapeText(WCHAR* pszText)
 
 // One printf conversion specifier, reduced to what decides which argument it takes: the number
 // of '*' (each takes an int), the size prefix and the conversion letter (0 when the text ends
-// before one). Flags, widths and precisions take no argument and are left out.
+// before one). Flags, widths and precisions take no argument and are left out, but a width or
+// precision past the buffer that texts are formatted into is noted: it cannot be shown, and a
+// formatter may fail on it (Wine's ended the program on "%888888888d").
 struct FormatSpec
 {
     int nStars;
     WCHAR sSize[4];
     WCHAR cConv;
+    bool bTooWide;
 };
 
 // Steps over a width or precision: digits, or a '*' that takes an int argument.
@@ -218,8 +221,15 @@ static const WCHAR* SkipFieldWidth(const WCHAR* p, FormatSpec* pSpec)
         pSpec->nStars++;
         p++;
     }
+    long nValue = 0;
     while (*p >= L'0' && *p <= L'9')
+    {
+        if (nValue <= LOG_CCH)
+            nValue = nValue * 10 + (*p - L'0');
         p++;
+    }
+    if (nValue > LOG_CCH)
+        pSpec->bTooWide = true;
     return p;
 }
 
@@ -240,6 +250,7 @@ static const WCHAR* NextFormatSpec(const WCHAR* p, FormatSpec* pSpec)
     pSpec->nStars = 0;
     pSpec->sSize[0] = 0;
     pSpec->cConv = 0;
+    pSpec->bTooWide = false;
     while (*p != 0 && wcschr(L"-+ #0", *p) != NULL)
         p++;
     p = SkipFieldWidth(p, pSpec);
@@ -275,7 +286,8 @@ static bool SameFormatSpecs(const WCHAR* pszText, const WCHAR* pszBuiltIn)
         q = NextFormatSpec(q, &b);
         if (p == NULL || q == NULL)
             return p == NULL && q == NULL;
-        if (a.cConv == 0 || a.cConv != b.cConv || a.nStars != b.nStars || wcscmp(a.sSize, b.sSize) != 0)
+        if (a.cConv == 0 || a.cConv != b.cConv || a.nStars != b.nStars || wcscmp(a.sSize, b.sSize) != 0 ||
+            a.bTooWide)
             return false;
     }
 }

@@ -124,7 +124,10 @@ private:
 };
 
 // Inputs that once broke a rule or ended the program.
-const std::vector<fz::Bytes> kCorpus = {};
+const std::vector<fz::Bytes> kCorpus = {
+    // A width and precision of nine digits: the formatter wrote out of bounds and ended the program.
+    std::string("\x02") + "87=Editor %888888888.888888888d [%s] for %s\r\n86=%t files\r\n83=%d?\r\n88=%s!\r\n",
+};
 
 TEST(Fuzz, LanguageFiles)
 {

@@ -215,6 +215,40 @@ TEST_F(LanguageTest, FormatTextsMustAskForTheSameArguments)
     EXPECT_STREQ(L"Editor 3 [Pad] for *.txt", sBuf);
 }
 
+// A width or precision past the buffer that texts are formatted into cannot be shown; a huge one
+// made the runtime's formatter write out of bounds and end the program.
+TEST_F(LanguageTest, FormatWiderThanItsBufferIsRejected)
+{
+    // Each line's text formatted as its caller formats it: 86 with 16, 87 with 3, "Pad", "txt".
+    struct Case { const char* pszLine; bool bTaken; const WCHAR* pszFormatted; };
+    const Case cases[] = {
+        {"87=Editor %888888888.888888888d [%s] for %s", false,
+         L"Cannot find the editor 3 \"Pad\", \n\nplease rechoose a new editor for \"*.txt\" files."},
+        {"86=%4097d files", false, L"Too many files selected, only open the first 16 files."},
+        {"86=%.4097d files", false, L"Too many files selected, only open the first 16 files."},
+        {"86=%99999999999999999999d files", false, L"Too many files selected, only open the first 16 files."},
+        {"86=%-12.3d files", true, L"016          files"},
+        {"86=%4096d files", true, NULL},   // the widest taken: 4094 blanks and "16", cut to the buffer
+    };
+    for (const Case& c : cases)
+    {
+        ResetLanguageTable();
+        std::wstring sName = Write(std::string(c.pszLine) + "\n");
+        ASSERT_EQ(1, LoadLanguage(sName.c_str())) << c.pszLine;
+        int nId = c.pszLine[1] == '7' ? 87 : 86;
+        EXPECT_EQ(c.bTaken, g_pszLangText[nId] != GetBuiltInLangString(nId)) << c.pszLine;
+        WCHAR sBuf[LOG_CCH];
+        if (nId == 87)
+            SafeFormat(sBuf, LOG_CCH, GetLangString(87), 3, L"Pad", L"txt");
+        else
+            SafeFormat(sBuf, LOG_CCH, GetLangString(86), 16);
+        if (c.pszFormatted != NULL)
+            EXPECT_STREQ(c.pszFormatted, sBuf) << c.pszLine;
+        else
+            EXPECT_EQ(std::wstring(LOG_CCH - 2, L' ') + L"1", sBuf) << c.pszLine;
+    }
+}
+
 TEST_F(LanguageTest, RejectedFormatKeepsTheBuiltInText)
 {
     std::wstring sName = Write("86=%s files\n");
