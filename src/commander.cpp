@@ -287,15 +287,25 @@ WCHAR* CCommander::FetchFileName(WCHAR* filename, LONG_PTR nStyle)
     return filename;
 }
 
+// The attributes of the file in the folder; none when the path does not fit the buffer whole: a
+// cut path names another file ("name....<cut>" is "name" to the system, and its extension differs
+// from the whole name's).
+static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile)
+{
+    WCHAR sPath[PATH_CCH];
+    SafeFormat(sPath, _countof(sPath), L"%s%s", pszDir, pszFile);
+    DebugLog(L"AddFile filepath[%s]\n", sPath);
+    if (wcslen(pszDir) + wcslen(pszFile) + 1 > _countof(sPath))
+        return INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(sPath);
+}
+
 void CCommander::AddFile(WCHAR* filename)
 {
     if (filename == NULL)
         return;
     DebugLog(L"AddFile [%s] from [%s]\n", filename, m_sDir);
-    WCHAR sPath[PATH_CCH];
-    SafeFormat(sPath, _countof(sPath), L"%s%s", m_sDir, filename);
-    DWORD nAttr = GetFileAttributesW(sPath);
-    DebugLog(L"AddFile filepath[%s]\n", sPath);
+    DWORD nAttr = FileAttributesIn(m_sDir, filename);
     // Trailing columns that survived FetchFileName are dropped blank by blank from the end.
     while (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
     {
@@ -306,8 +316,7 @@ void CCommander::AddFile(WCHAR* filename)
             return;
         }
         *pBlank = 0;
-        SafeFormat(sPath, _countof(sPath), L"%s%s", m_sDir, filename);
-        nAttr = GetFileAttributesW(sPath);
+        nAttr = FileAttributesIn(m_sDir, filename);
     }
 
     const WCHAR* pszExt = GetExtension(filename);

@@ -155,7 +155,12 @@ private:
 };
 
 // Inputs that once broke a rule or ended the program.
-const std::vector<fz::Bytes> kCorpus = {};
+const std::vector<fz::Bytes> kCorpus = {
+    // A name that fits the path buffer only cut: the cut path named "sub.d\readme" (trailing dots
+    // dropped), and the file went into the group of another extension than its own.
+    fz::Units(std::wstring(1, L'\0') + L"a.txt 12\n%s%d.txt\nsub.d\\readme" + std::wstring(381, L'.') +
+              L"a.txt 1234 01.02.2024 12:34 -a--"),
+};
 
 TEST(Fuzz, ListLinesAndGroups)
 {

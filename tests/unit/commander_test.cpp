@@ -149,6 +149,22 @@ TEST_F(CommanderTest, TrailingColumnsAreCutBlankByBlankUntilAFileExists)
     EXPECT_STREQ(L"txt", groups[0]->m_sExtension);
 }
 
+// A name that fits the path buffer only cut is no file of the list, though the cut path may name
+// one: the system drops trailing blanks and dots, so "b.txt ....<cut>" would be taken whole, with
+// another extension than the file's. Its trailing column is dropped instead, as for any name
+// that names no file.
+TEST_F(CommanderTest, ANameThatFitsOnlyCutIsNotTakenWhole)
+{
+    Touch(L"b.txt");
+    CCommander c(m_dir.Path().c_str());
+    std::wstring sName = L"b.txt " + std::wstring(300, L'.');
+    c.AddFile(&sName[0]);
+    auto groups = Groups(c);
+    ASSERT_EQ(1u, groups.size());
+    EXPECT_EQ(std::vector<std::wstring>{L"b.txt"}, Files(groups[0]));
+    EXPECT_STREQ(L"txt", groups[0]->m_sExtension);
+}
+
 TEST_F(CommanderTest, AFileNameOf250CharactersIsKeptWhole)
 {
     std::wstring sName = std::wstring(246, L'n') + L".txt";
