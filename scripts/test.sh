@@ -27,9 +27,12 @@ cmake --build --preset win32
 cmake --preset win64
 cmake --build --preset win64
 ls -l build/win32/Zorvel.exe build/win64/Zorvel.exe
-bash scripts/wine-session.sh build/win64 ctest --preset win64
+# A test that runs into its time limit is run once more (a failure is never repeated): on a loaded
+# machine a test program under Wine has hung once in a test that otherwise takes 0.3 seconds.
+again=(--repeat after-timeout:2)
+bash scripts/wine-session.sh build/win64 ctest --preset win64 "${again[@]}"
 # The same tests with undefined-behaviour traps and the stack protector: a write past a fixed buffer
 # that leaves no visible trace in the run above ends the test here.
 cmake --preset hardened
 cmake --build --preset hardened
-bash scripts/wine-session.sh build/hardened ctest --preset hardened
+bash scripts/wine-session.sh build/hardened ctest --preset hardened "${again[@]}"
