@@ -105,12 +105,38 @@ static int ReadInt(const WCHAR* pszSection, const WCHAR* pszKey, int nDefault)
 // Reading takes one pair of enclosing quotes (double or single) off a value; writing such a
 // value adds one more pair, so that reading gives back exactly what was written. Every write
 // first makes sure that the file is one in which the profile functions keep every character.
+static bool IsIniBlank(WCHAR c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
+
+// A value of n units in one pair of equal quotes (double or single): what reading takes off.
+static bool InEnclosingQuotes(const WCHAR* pszValue, size_t n)
+{
+    return n >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[n - 1] == pszValue[0];
+}
+
+// True when the "key=value" line (its '=' at pszEquals) names the key, blanks around it left out
+// and letters in any case, as the profile functions match keys.
+static bool LineHasKey(const WCHAR* pszLine, const WCHAR* pszEquals, const WCHAR* pszKey)
+{
+    const WCHAR* pszName = pszLine;
+    while (pszName < pszEquals && IsIniBlank(*pszName))
+        pszName++;
+    const WCHAR* pszEnd = pszEquals;
+    while (pszEnd > pszName && IsIniBlank(pszEnd[-1]))
+        pszEnd--;
+    int nKey = (int)wcslen(pszKey);
+    return pszEnd - pszName == nKey &&
+           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, pszName, nKey, pszKey, nKey) == CSTR_EQUAL;
+}
+
 static void WriteText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszValue)
 {
     PrepareIniForWriting(g_szIniPath);
     size_t n = pszValue != NULL ? wcslen(pszValue) : 0;
     WCHAR* pszQuoted = NULL;
-    if (n >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[n - 1] == pszValue[0])
+    if (InEnclosingQuotes(pszValue, n))
     {
         pszQuoted = new WCHAR[n + 3];
         if (pszQuoted != NULL)
@@ -265,7 +291,7 @@ public:
         const WCHAR* pszValue = NULL;
         if (!m_bWhole || !Find(pszKey, &pszValue, &nLen) || (size_t)nLen > cchBuf - 1)
             return ReadText(m_pszSection, pszKey, L"", pszBuf, cchBuf);
-        if (nLen >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[nLen - 1] == pszValue[0])
+        if (InEnclosingQuotes(pszValue, nLen))
         {
             pszValue++;
             nLen -= 2;
@@ -293,29 +319,19 @@ public:
     }
 
 private:
-    static bool IsBlank(WCHAR c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
-
     // The first line of the key: its value (blanks left out) and the value's length.
     bool Find(const WCHAR* pszKey, const WCHAR** ppszValue, int* pnLen) const
     {
-        size_t nKey = wcslen(pszKey);
         for (const WCHAR* p = m_sKeys; *p != 0; p += wcslen(p) + 1)
         {
             const WCHAR* pszEquals = wcschr(p, L'=');
-            const WCHAR* pszEnd = pszEquals;
-            while (pszEnd > p && IsBlank(pszEnd[-1]))
-                pszEnd--;
-            const WCHAR* pszName = p;
-            while (pszName < pszEnd && IsBlank(*pszName))
-                pszName++;
-            if ((size_t)(pszEnd - pszName) != nKey ||
-                CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, pszName, (int)nKey, pszKey, (int)nKey) != CSTR_EQUAL)
+            if (!LineHasKey(p, pszEquals, pszKey))
                 continue;
             const WCHAR* pszValue = pszEquals + 1;
-            while (IsBlank(*pszValue))
+            while (IsIniBlank(*pszValue))
                 pszValue++;
             const WCHAR* pszValueEnd = pszValue + wcslen(pszValue);
-            while (pszValueEnd > pszValue && IsBlank(pszValueEnd[-1]))
+            while (pszValueEnd > pszValue && IsIniBlank(pszValueEnd[-1]))
                 pszValueEnd--;
             *ppszValue = pszValue;
             *pnLen = (int)(pszValueEnd - pszValue);
@@ -674,13 +690,6 @@ int CIniConfig::WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WC
 
 // ---- The Settings list written at once ----
 
-// The value as a "key=value" line must hold it so that reading gives it back (see WriteText).
-static bool NeedsExtraQuotes(const WCHAR* pszValue)
-{
-    size_t n = wcslen(pszValue);
-    return n >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[n - 1] == pszValue[0];
-}
-
 // A section's key list (as CProfileList reads it) built line by line in a block of its own.
 class CKeyList
 {
@@ -692,7 +701,8 @@ public:
     void AddField(const WCHAR* pszKey, const WCHAR* pszValue)
     {
         WCHAR sQuote[2] = {0, 0};
-        if (NeedsExtraQuotes(pszValue))
+        // One more pair of quotes, so that reading gives the value back (see WriteText).
+        if (InEnclosingQuotes(pszValue, wcslen(pszValue)))
             sQuote[0] = pszValue[0];
         Append(pszKey, wcslen(pszKey));
         Append(L"=", 1);
@@ -742,28 +752,15 @@ private:
 static const WCHAR* const s_apszFields[] = {KEY_NAME, KEY_PATH, KEY_PARAM, KEY_MODE, KEY_TYPE};
 #define FIELD_COUNT 5
 
-static bool IsIniBlank(WCHAR c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
-}
-
 // The field a "key=value" line sets (its key without blanks, in any letter case); -1 for others.
 static int FieldOfLine(const WCHAR* pszLine)
 {
     const WCHAR* pszEquals = wcschr(pszLine, L'=');
     if (pszEquals == NULL)
         return -1;
-    const WCHAR* pszName = pszLine;
-    while (pszName < pszEquals && IsIniBlank(*pszName))
-        pszName++;
-    const WCHAR* pszEnd = pszEquals;
-    while (pszEnd > pszName && IsIniBlank(pszEnd[-1]))
-        pszEnd--;
     for (int k = 0; k < FIELD_COUNT; k++)
     {
-        int nKey = (int)wcslen(s_apszFields[k]);
-        if (pszEnd - pszName == nKey &&
-            CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, pszName, nKey, s_apszFields[k], nKey) == CSTR_EQUAL)
+        if (LineHasKey(pszLine, pszEquals, s_apszFields[k]))
             return k;
     }
     return -1;
