@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Long fuzzing run: builds the hardened fuzz program if needed and runs every driver for the given
 # minutes (default 10 each), one after another, then prints per driver the inputs tried, the
-# executions per second and the faults found. A fault prints its seed and leaves its input as
-# fuzz-<driver>-<seed>.bin in the build tree. WINEDEBUG=warn+heap lets Wine check its own heap
+# executions per second and the faults found. A fault prints its seed and where it happened (with
+# the lines of its places in the fuzz program), and leaves its input as fuzz-<driver>-<seed>.bin in
+# the build tree. WINEDEBUG=warn+heap lets Wine check its own heap
 # (the blocks taken without the program's allocation rule) and report what it finds.
 # The program runs from a copy in a folder in memory (/dev/shm) where there is one, with its
 # scratch files there too: most inputs are written to a file, and a disk file system flushes a
@@ -46,7 +47,13 @@ for test in $(cd "$build" && bash "$root/scripts/wine-session.sh" . bash -c \
     (cd "$run" && ZORVEL_FUZZ_SECONDS=$seconds bash "$root/scripts/wine-session.sh" "$session" bash -c \
         "WINEDEBUG=warn+heap wine ./fuzz_tests.exe --gtest_filter=$test 2>heap-$test.log" ) >"$out.one" 2>&1 || true
     # Each driver's line as soon as it is done: a long run may be stopped before the table.
-    grep -E '^fuzz |FUZZ FAULT' "$out.one" || echo "$test: no result"
+    grep -E '^fuzz |FUZZ FAULT|^  (at |called from |(read|write|execution|access) of address)' "$out.one" ||
+        echo "$test: no result"
+    # The fault report's places in the fuzz program, as lines (the hardened build keeps its line tables).
+    if command -v x86_64-w64-mingw32-addr2line >/dev/null; then
+        grep -oE 'fuzz_tests\.exe\+0x[0-9a-f]+ \(0x[0-9a-f]+\)' "$out.one" | sed -E 's/.*\((0x[0-9a-f]+)\)/\1/' |
+            x86_64-w64-mingw32-addr2line -f -C -p -e "$build_abs/fuzz_tests.exe" | sed 's/^/    /' || true
+    fi
     cat "$out.one" >>"$out"
     # A failing input stays with the build tree, where the short runs leave theirs.
     if [ "$run" != "$build_abs" ]; then

@@ -3,6 +3,7 @@
 #include "fuzzsupport.h"
 #include <windows.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -72,12 +73,110 @@ void WriteCurrentInput(const char* pszWhy)
     fflush(stdout);
 }
 
+// One line of the fault report, straight to the standard output handle: the C runtime's stream
+// may want a buffer from a heap that is broken. What printf buffered goes first.
+void ReportLine(const char* pszFormat, ...)
+{
+    char sLine[512];
+    va_list args;
+    va_start(args, pszFormat);
+    int n = _vsnprintf(sLine, sizeof(sLine) - 1, pszFormat, args);
+    va_end(args);
+    sLine[sizeof(sLine) - 1] = 0;
+    n = (n < 0 || n > (int)sizeof(sLine) - 1) ? (int)strlen(sLine) : n;
+    fflush(stdout);
+    DWORD nWritten = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), sLine, (DWORD)n, &nWritten, NULL);
+}
+
+// "fuzz_tests.exe+0x1a2b (0x140001a2b)": the module that holds the address, the offset into it,
+// and the address as if the module were loaded at its preferred base, which is what addr2line
+// takes. Allocation-free: the module's name and headers are read where they are.
+void DescribeAddress(const void* p, char* pszOut, size_t cchOut)
+{
+    HMODULE hModule = NULL;
+    char sPath[MAX_PATH] = "?";
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            (LPCSTR)p, &hModule) ||
+        hModule == NULL)
+    {
+        _snprintf(pszOut, cchOut - 1, "%p (in no module)", p);
+        pszOut[cchOut - 1] = 0;
+        return;
+    }
+    DWORD n = GetModuleFileNameA(hModule, sPath, sizeof(sPath) - 1);
+    sPath[n < sizeof(sPath) ? n : sizeof(sPath) - 1] = 0;
+    const char* pszName = strrchr(sPath, '\\');
+    pszName = pszName != NULL ? pszName + 1 : sPath;
+    ULONG_PTR nOffset = (ULONG_PTR)p - (ULONG_PTR)hModule;
+    ULONGLONG nPreferred = 0;
+    const IMAGE_DOS_HEADER* pDos = (const IMAGE_DOS_HEADER*)hModule;
+    if (pDos->e_magic == IMAGE_DOS_SIGNATURE)
+    {
+        const IMAGE_NT_HEADERS* pNt = (const IMAGE_NT_HEADERS*)((const BYTE*)hModule + pDos->e_lfanew);
+        if (pNt->Signature == IMAGE_NT_SIGNATURE)
+            nPreferred = pNt->OptionalHeader.ImageBase;
+    }
+    _snprintf(pszOut, cchOut - 1, "%s+0x%llx (0x%llx)", pszName, (unsigned long long)nOffset,
+              (unsigned long long)(nPreferred + nOffset));
+    pszOut[cchOut - 1] = 0;
+}
+
+// Where the fault happened: the faulting instruction, the address it touched, and the callers
+// found by unwinding the fault's context, each named as DescribeAddress does.
+void ReportWhere(EXCEPTION_POINTERS* pInfo)
+{
+    const EXCEPTION_RECORD* pRecord = pInfo->ExceptionRecord;
+    char sWhere[MAX_PATH + 64];
+    DescribeAddress(pRecord->ExceptionAddress, sWhere, sizeof(sWhere));
+    ReportLine("  at %p: %s\n", pRecord->ExceptionAddress, sWhere);
+    if (pRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && pRecord->NumberParameters >= 2)
+    {
+        ULONG_PTR nKind = pRecord->ExceptionInformation[0];
+        ReportLine("  %s of address %p\n", nKind == 0 ? "read" : nKind == 1 ? "write" : nKind == 8 ? "execution" : "access",
+                   (void*)pRecord->ExceptionInformation[1]);
+    }
+#ifdef _WIN64
+    // The context is copied: unwinding changes it, and the system may still want the original.
+    static CONTEXT s_context;
+    s_context = *pInfo->ContextRecord;
+    for (int i = 0; i < 24 && s_context.Rip != 0; i++)
+    {
+        DWORD64 nImageBase = 0;
+        PRUNTIME_FUNCTION pFunction = RtlLookupFunctionEntry(s_context.Rip, &nImageBase, NULL);
+        if (pFunction == NULL)
+        {
+            // A leaf function, which has no unwind entry, may fault itself; any later frame
+            // without one is code the walk cannot follow.
+            if (i > 0)
+                break;
+            // The leaf's return address is where the stack pointer points.
+            s_context.Rip = *(DWORD64*)s_context.Rsp;
+            s_context.Rsp += 8;
+        }
+        else
+        {
+            void* pHandlerData = NULL;
+            DWORD64 nFrame = 0;
+            RtlVirtualUnwind(UNW_FLAG_NHANDLER, nImageBase, s_context.Rip, pFunction, &s_context, &pHandlerData,
+                             &nFrame, NULL);
+        }
+        if (s_context.Rip == 0)
+            break;
+        // A return address points behind its call: one byte back names the call's line.
+        DescribeAddress((const void*)(s_context.Rip - 1), sWhere, sizeof(sWhere));
+        ReportLine("  called from %s\n", sWhere);
+    }
+#endif
+}
+
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pInfo)
 {
     char sWhy[64];
     _snprintf(sWhy, sizeof(sWhy) - 1, "exception 0x%08lx", pInfo->ExceptionRecord->ExceptionCode);
     sWhy[sizeof(sWhy) - 1] = 0;
     WriteCurrentInput(sWhy);
+    ReportWhere(pInfo);
     TerminateProcess(GetCurrentProcess(), pInfo->ExceptionRecord->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
 }

@@ -79,7 +79,9 @@ Stats Fuzz(Driver& driver, const Budget& budget);
 int Replay(Driver& driver, const Bytes& input);
 
 // Catches what ends the process (an exception nobody handles, abort, a hang of one input) and
-// writes the input being run before the process goes.
+// writes the input being run before the process goes; an exception's report adds where it
+// happened, the address it touched and the callers, as module+offset and as the address at the
+// module's preferred base (what addr2line takes).
 void InstallFaultReport();
 
 // The mutator alone, for drivers that build inputs of parts.

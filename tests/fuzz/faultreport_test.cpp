@@ -1,0 +1,135 @@
+// The fault report names the place of a fault: a child copy of the fuzz program writes to an
+// address that has no page, and its report must name the faulting function, its caller and the
+// address it touched, so that addr2line can give the lines.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include "fuzzsupport.h"
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+namespace {
+
+// Where the faulting write and its caller lie, as offsets into the fuzz program.
+__attribute__((noinline)) void WriteThrough(volatile int* p)
+{
+    *p = 7;
+}
+
+__attribute__((noinline)) void CallWriteThrough(volatile int* p)
+{
+    WriteThrough(p);
+    __asm__ volatile("");   // keeps the call a call, not a jump, so that this frame stays
+}
+
+ULONG_PTR OffsetOf(void (*pfn)(volatile int*))
+{
+    return (ULONG_PTR)pfn - (ULONG_PTR)GetModuleHandleW(NULL);
+}
+
+// Runs this program with the given arguments; its standard output.
+std::string RunSelf(const std::wstring& sArguments, DWORD* pnExitCode)
+{
+    WCHAR sExe[MAX_PATH];
+    GetModuleFileNameW(NULL, sExe, MAX_PATH);
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
+    HANDLE hRead = NULL, hWrite = NULL;
+    if (!CreatePipe(&hRead, &hWrite, &sa, 0))
+        return "";
+    SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = hWrite;
+    si.hStdError = hWrite;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    std::wstring sCommand = L"\"" + std::wstring(sExe) + L"\" " + sArguments;
+    BOOL bStarted = CreateProcessW(sExe, &sCommand[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    CloseHandle(hWrite);
+    std::string sOut;
+    if (bStarted)
+    {
+        char buf[4096];
+        DWORD n = 0;
+        while (ReadFile(hRead, buf, sizeof(buf), &n, NULL) && n > 0)
+            sOut.append(buf, n);
+        WaitForSingleObject(pi.hProcess, 60000);
+        GetExitCodeProcess(pi.hProcess, pnExitCode);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(hRead);
+    return sOut;
+}
+
+// The module offset and the preferred-base address of a report line "<what>fuzz_tests.exe+0x<offset> (0x<address>)".
+bool ReadPlace(const std::string& sOut, const char* pszWhat, size_t nFrom, ULONG_PTR* pnOffset,
+               unsigned long long* pnAddress, size_t* pnNext)
+{
+    std::string sKey = std::string(pszWhat) + "fuzz_tests.exe+0x";
+    size_t nAt = sOut.find(sKey, nFrom);
+    if (nAt == std::string::npos)
+        return false;
+    unsigned long long nOffset = 0;
+    if (sscanf(sOut.c_str() + nAt + sKey.size(), "%llx (0x%llx)", &nOffset, pnAddress) != 2)
+        return false;
+    *pnOffset = (ULONG_PTR)nOffset;
+    *pnNext = nAt + sKey.size();
+    return true;
+}
+
+// The child: faults on purpose under the fault report that main installed. Disabled: it ends its
+// process, and runs only when the test below asks for it.
+TEST(FuzzReport, DISABLED_WriteToAddressWithoutPage)
+{
+    void* p = VirtualAlloc(NULL, 4096, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(p, nullptr);
+    printf("writing to %p\n", p);
+    fflush(stdout);
+    CallWriteThrough((volatile int*)p);
+}
+
+TEST(FuzzReport, NamesTheFaultingPlace)
+{
+    // The child's scratch folder goes inside this process's, which is removed at the end: the
+    // child ends before it could remove its own.
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
+    DWORD nExit = 0;
+    std::string sOut = RunSelf(L"--gtest_filter=FuzzReport.DISABLED_WriteToAddressWithoutPage "
+                               L"--gtest_also_run_disabled_tests",
+                               &nExit);
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+    SCOPED_TRACE(sOut);
+    EXPECT_EQ(nExit, (DWORD)EXCEPTION_ACCESS_VIOLATION);
+
+    void* pTarget = NULL;
+    size_t nAt = sOut.find("writing to ");
+    ASSERT_NE(nAt, std::string::npos);
+    ASSERT_EQ(sscanf(sOut.c_str() + nAt, "writing to %p", &pTarget), 1);
+    char sTouched[64];
+    snprintf(sTouched, sizeof(sTouched), "write of address %p", pTarget);
+    EXPECT_NE(sOut.find(sTouched), std::string::npos) << sTouched;
+
+    const BYTE* pBase = (const BYTE*)GetModuleHandleW(NULL);
+    const IMAGE_NT_HEADERS* pNt = (const IMAGE_NT_HEADERS*)(pBase + ((const IMAGE_DOS_HEADER*)pBase)->e_lfanew);
+    ULONGLONG nPreferredBase = pNt->OptionalHeader.ImageBase;
+    // Both functions are a few instructions long: the named places lie within their first bytes.
+    struct Frame
+    {
+        const char* pszWhat;
+        void (*pfn)(volatile int*);
+    } frames[] = {{": ", WriteThrough}, {"called from ", CallWriteThrough}};
+    size_t nFrom = 0;
+    for (const Frame& f : frames)
+    {
+        ULONG_PTR nOffset = 0;
+        unsigned long long nAddress = 0;
+        ASSERT_TRUE(ReadPlace(sOut, f.pszWhat, nFrom, &nOffset, &nAddress, &nFrom)) << f.pszWhat;
+        EXPECT_GE(nOffset, OffsetOf(f.pfn)) << f.pszWhat;
+        EXPECT_LT(nOffset, OffsetOf(f.pfn) + 64) << f.pszWhat;
+        EXPECT_EQ(nAddress, nPreferredBase + nOffset) << f.pszWhat;
+    }
+}
+
+} // namespace
