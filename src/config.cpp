@@ -2,6 +2,7 @@
 #include "config.h"
 #include "extlist.h"
 #include "iniencoding.h"
+#include "iniimage.h"
 #include "pathutil.h"
 #include <limits.h>
 
@@ -80,6 +81,7 @@ static DWORD s_nWriteError;
 
 static void CheckWrite(BOOL bWritten, const WCHAR* pszSection)
 {
+    ForgetIniImage();
     if (bWritten)
         return;
     DWORD nError = GetLastError();
@@ -93,13 +95,13 @@ static int ReadText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* p
                     WCHAR* pszBuf, size_t cchBuf)
 {
     ZPROFILE_SPAN(PROFILE_INI);
-    return (int)GetPrivateProfileStringW(pszSection, pszKey, pszDefault, pszBuf, (DWORD)cchBuf, g_szIniPath);
+    return (int)ReadIniString(pszSection, pszKey, pszDefault, pszBuf, (DWORD)cchBuf, g_szIniPath);
 }
 
 static int ReadInt(const WCHAR* pszSection, const WCHAR* pszKey, int nDefault)
 {
     ZPROFILE_SPAN(PROFILE_INI);
-    return (int)GetPrivateProfileIntW(pszSection, pszKey, nDefault, g_szIniPath);
+    return (int)ReadIniInt(pszSection, pszKey, nDefault, g_szIniPath);
 }
 
 // Reading takes one pair of enclosing quotes (double or single) off a value; writing such a
@@ -207,8 +209,8 @@ public:
         {
             pszBuf[0] = pszBuf[1] = 0;
             ZPROFILE_SPAN(PROFILE_INI);
-            DWORD n = pszSection != NULL ? GetPrivateProfileSectionW(pszSection, pszBuf, cch, g_szIniPath)
-                                         : GetPrivateProfileSectionNamesW(pszBuf, cch, g_szIniPath);
+            DWORD n = pszSection != NULL ? ReadIniSection(pszSection, pszBuf, cch, g_szIniPath)
+                                         : ReadIniSectionNames(pszBuf, cch, g_szIniPath);
             if (n < cch - 2)
                 return pszBuf;
             if (cch >= (1u << 20))
@@ -278,7 +280,7 @@ public:
     explicit CSectionKeys(const WCHAR* pszSection) : m_pszSection(pszSection)
     {
         ZPROFILE_SPAN(PROFILE_INI);
-        DWORD n = GetPrivateProfileSectionW(pszSection, m_sKeys, _countof(m_sKeys), g_szIniPath);
+        DWORD n = ReadIniSection(pszSection, m_sKeys, _countof(m_sKeys), g_szIniPath);
         m_bWhole = n < _countof(m_sKeys) - 2;   // the size less 2: the section was cut to the buffer
         for (const WCHAR* p = m_sKeys; m_bWhole && *p != 0; p += wcslen(p) + 1)
             m_bWhole = wcschr(p, L'=') != NULL;
@@ -947,6 +949,7 @@ bool CIniUpdate::Commit()
     SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sIni);
     // The profile functions let go of the copy before it is renamed.
     WritePrivateProfileStringW(NULL, NULL, NULL, m_sCopy);
+    ForgetIniImage();
     if (s_nFailedWrites > 0)
     {
         m_nError = s_nWriteError;
@@ -960,8 +963,9 @@ bool CIniUpdate::Commit()
         DebugLog(L"[%s] could not be replaced: error %u\n", m_sIni, (unsigned)m_nError);
         return false;
     }
-    // What the profile functions hold of the old file must not be read again.
+    // What the profile functions (or the image) hold of the old file must not be read again.
     WritePrivateProfileStringW(NULL, NULL, NULL, m_sIni);
+    ForgetIniImage();
     return true;
 }
 
@@ -971,6 +975,7 @@ void CIniUpdate::Abandon()
     s_pOpenUpdate = NULL;
     SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sIni);
     WritePrivateProfileStringW(NULL, NULL, NULL, m_sCopy);
+    ForgetIniImage();
     DeleteFileW(m_sCopy);
 }
 

@@ -4,6 +4,7 @@
 // UTF-8 is read garbled. A new file is therefore created with the mark, and a file without one
 // is converted once, with a copy of the original kept next to it.
 #include "iniencoding.h"
+#include "iniimage.h"
 #include "utility.h"
 #include <wchar.h>
 
@@ -139,6 +140,7 @@ static bool ConvertToUtf16(const WCHAR* pszPath, const CFileBytes& bytes)
     {
         // Whatever the profile functions hold of the old file must not be written over the new one.
         WritePrivateProfileStringW(NULL, NULL, NULL, pszPath);
+        ForgetIniImage();
         if (!CopyFileW(pszPath, pszBak, FALSE))
             DebugLog(L"Cannot keep a copy of [%s]: not converted, error %d\n", pszPath, (int)GetLastError());
         else if (!WriteAsUtf16(bytes, pszNew, &nCodePage) || !MoveFileExW(pszNew, pszPath, MOVEFILE_REPLACE_EXISTING))
@@ -197,6 +199,7 @@ void PrepareIniForWriting(const WCHAR* pszIniPath)
             DWORD n = 0;
             WriteFile(hFile, abMark, sizeof(abMark), &n, NULL);
             CloseHandle(hFile);
+            ForgetIniImage();
         }
         break;
     }
@@ -212,6 +215,7 @@ bool CopyIniForWriting(const WCHAR* pszIniPath, const WCHAR* pszCopy)
 {
     // The profile functions may hold changes of the file not yet written (Windows 9x did).
     WritePrivateProfileStringW(NULL, NULL, NULL, pszIniPath);
+    ForgetIniImage();
     CFileBytes bytes;
     bool bOk = false;
     UINT nCodePage = CP_ACP;
