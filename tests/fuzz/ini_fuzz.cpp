@@ -109,6 +109,13 @@ public:
             return;
         DWORD n = 0;
         WriteFile(h, input.data(), (DWORD)input.size(), &n, NULL);
+        // A file as a start finds it, written long ago: its text is read once and kept while its
+        // time stays. Each input gets a time of its own, so that none is taken for the last one.
+        m_tWrite += 10000000ULL;
+        FILETIME t;
+        t.dwLowDateTime = (DWORD)m_tWrite;
+        t.dwHighDateTime = (DWORD)(m_tWrite >> 32);
+        SetFileTime(h, NULL, NULL, &t);
         CloseHandle(h);
         SafeCopy(g_szIniPath, PATH_CCH, sIni.c_str());
 
@@ -193,6 +200,7 @@ private:
     std::wstring m_sOldIni;
     std::wstring m_aDirs[2];
     unsigned m_nTurn = 0;
+    ULONGLONG m_tWrite = 126000000000000000ULL;   // the year 2000
 };
 
 // Inputs that once broke a rule or ended the program.
