@@ -204,7 +204,10 @@ WCHAR* UnescapeText(WCHAR* pszText)
 // of '*' (each takes an int), the size prefix and the conversion letter (0 when the text ends
 // before one). Flags, widths and precisions take no argument and are left out, but a width or
 // precision past the buffer that texts are formatted into is noted: it cannot be shown, and a
-// formatter may fail on it (Wine's ended the program on "%888888888d").
+// formatter may fail on it (Wine's ended the program on "%888888888d"). So is a number's
+// precision past the ten digits an int can have: it only adds leading zeros, and Wine's formatter
+// puts a long run of them in a heap block of half their size in bytes ("%.200d" broke its heap,
+// and the process failed long after the text that did it).
 struct FormatSpec
 {
     int nStars;
@@ -213,8 +216,12 @@ struct FormatSpec
     bool bTooWide;
 };
 
-// Steps over a width or precision: digits, or a '*' that takes an int argument.
-static const WCHAR* SkipFieldWidth(const WCHAR* p, FormatSpec* pSpec)
+// The most digits a precision may ask of a number: those of the widest int.
+#define NUMBER_PRECISION_MAX 10
+
+// Steps over a width or precision: digits, or a '*' that takes an int argument. *pnValue: the
+// digits' value, saturated just past LOG_CCH.
+static const WCHAR* SkipFieldWidth(const WCHAR* p, FormatSpec* pSpec, long* pnValue)
 {
     if (*p == L'*')
     {
@@ -230,6 +237,7 @@ static const WCHAR* SkipFieldWidth(const WCHAR* p, FormatSpec* pSpec)
     }
     if (nValue > LOG_CCH)
         pSpec->bTooWide = true;
+    *pnValue = nValue;
     return p;
 }
 
@@ -253,9 +261,10 @@ static const WCHAR* NextFormatSpec(const WCHAR* p, FormatSpec* pSpec)
     pSpec->bTooWide = false;
     while (*p != 0 && wcschr(L"-+ #0", *p) != NULL)
         p++;
-    p = SkipFieldWidth(p, pSpec);
+    long nWidth = 0, nPrecision = 0;
+    p = SkipFieldWidth(p, pSpec, &nWidth);
     if (*p == L'.')
-        p = SkipFieldWidth(p + 1, pSpec);
+        p = SkipFieldWidth(p + 1, pSpec, &nPrecision);
     int nSize = 0;
     while (*p != 0 && wcschr(L"hlLIwzjtq", *p) != NULL)
     {
@@ -270,6 +279,8 @@ static const WCHAR* NextFormatSpec(const WCHAR* p, FormatSpec* pSpec)
     if (*p == 0)
         return p;
     pSpec->cConv = *p;
+    if (nPrecision > NUMBER_PRECISION_MAX && wcschr(L"diouxX", *p) != NULL)
+        pSpec->bTooWide = true;
     return p + 1;
 }
 

@@ -249,6 +249,38 @@ TEST_F(LanguageTest, FormatWiderThanItsBufferIsRejected)
     }
 }
 
+// A number's precision asks for leading zeros; past the digits of an int it is rejected: Wine's
+// formatter wrote such zeros past the end of its own heap block, and the process failed later.
+// A string's precision only cuts the string and stays allowed.
+TEST_F(LanguageTest, NumberPrecisionPastTheDigitsOfAnIntIsRejected)
+{
+    struct Case { const char* pszLine; const WCHAR* pszFormatted; };
+    const WCHAR* pszBuiltIn86 = L"Too many files selected, only open the first 16 files.";
+    const Case cases[] = {
+        {"86=%.10d files", L"0000000016 files"},
+        {"86=%+30.10d files", L"                   +0000000016 files"},
+        {"86=%.11d files", pszBuiltIn86},
+        {"86=%.200d files", pszBuiltIn86},
+        {"86=%-40.4096d files", pszBuiltIn86},
+        {"86=%08d files", L"00000016 files"},
+        {"87=Editor %d [%.200s] for %.2s", L"Editor 3 [Pad] for tx"},
+        {"87=Editor %.011d [%s] for %s",
+         L"Cannot find the editor 3 \"Pad\", \n\nplease rechoose a new editor for \"*.txt\" files."},
+    };
+    for (const Case& c : cases)
+    {
+        ResetLanguageTable();
+        std::wstring sName = Write(std::string(c.pszLine) + "\n");
+        ASSERT_EQ(1, LoadLanguage(sName.c_str())) << c.pszLine;
+        WCHAR sBuf[LOG_CCH];
+        if (c.pszLine[1] == '7')
+            SafeFormat(sBuf, LOG_CCH, GetLangString(87), 3, L"Pad", L"txt");
+        else
+            SafeFormat(sBuf, LOG_CCH, GetLangString(86), 16);
+        EXPECT_STREQ(c.pszFormatted, sBuf) << c.pszLine;
+    }
+}
+
 TEST_F(LanguageTest, RejectedFormatKeepsTheBuiltInText)
 {
     std::wstring sName = Write("86=%s files\n");
