@@ -176,11 +176,15 @@ bool CIniImage::Load(const WCHAR* pszPath)
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION before, after;
+    // Size and time from the handle, before and after the read: a file written meanwhile is left
+    // to the profile functions. (Not GetFileInformationByHandle: it also asks for the volume's
+    // serial number, which costs more than the whole read.)
+    LARGE_INTEGER nSize, nSizeAfter;
+    FILETIME tWrite, tWriteAfter;
     DWORD nRead = 0;
-    bool bOk = GetFileInformationByHandle(hFile, &before) && before.nFileSizeHigh == 0 &&
-               before.nFileSizeLow <= INI_IMAGE_MAX_BYTES;
-    DWORD nBytes = bOk ? before.nFileSizeLow : 0;
+    bool bOk = GetFileSizeEx(hFile, &nSize) && GetFileTime(hFile, NULL, NULL, &tWrite) &&
+               nSize.QuadPart <= INI_IMAGE_MAX_BYTES;
+    DWORD nBytes = bOk ? (DWORD)nSize.QuadPart : 0;
     // The bytes go into the text's block (a unit for every byte, and one for the terminator) and
     // become the text there.
     if (bOk && nBytes + 1 > m_cchTextCap)
@@ -193,16 +197,16 @@ bool CIniImage::Load(const WCHAR* pszPath)
             m_cchTextCap = nBytes + 1;
     }
     if (bOk)
-        bOk = ReadFile(hFile, m_pszText, nBytes, &nRead, NULL) && nRead == nBytes &&
-              GetFileInformationByHandle(hFile, &after) && after.nFileSizeLow == nBytes && after.nFileSizeHigh == 0 &&
-              CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime) == 0;
+        bOk = ReadFile(hFile, m_pszText, nBytes, &nRead, NULL) && nRead == nBytes && GetFileSizeEx(hFile, &nSizeAfter) &&
+              GetFileTime(hFile, NULL, NULL, &tWriteAfter) && nSizeAfter.QuadPart == nSize.QuadPart &&
+              CompareFileTime(&tWriteAfter, &tWrite) == 0;
     CloseHandle(hFile);
-    if (!bOk || WrittenJustNow(before.ftLastWriteTime))
+    if (!bOk || WrittenJustNow(tWrite))
         return false;
 
     SafeCopy(m_sPath, _countof(m_sPath), pszPath);
     m_nSize = nBytes;
-    m_tWrite = before.ftLastWriteTime;
+    m_tWrite = tWrite;
     m_bLoaded = true;   // also when the text is not sure: the file is not read again until it changes
 
     // UTF-16 LE with its mark, or bytes that are all ASCII (the same units in every ANSI code page).
