@@ -109,18 +109,20 @@ public:
             return;
         DWORD n = 0;
         WriteFile(h, input.data(), (DWORD)input.size(), &n, NULL);
-        // A file as a start finds it, written long ago: its text is read once and kept while its
-        // time stays. Each input gets a time of its own, so that none is taken for the last one.
-        m_tWrite += 10000000ULL;
-        FILETIME t;
-        t.dwLowDateTime = (DWORD)m_tWrite;
-        t.dwHighDateTime = (DWORD)(m_tWrite >> 32);
-        SetFileTime(h, NULL, NULL, &t);
+        SetSettledTime(h);
         CloseHandle(h);
         SafeCopy(g_szIniPath, PATH_CCH, sIni.c_str());
 
         zt::GuardScope guard;
         CIniConfig config;
+        // Converted to UTF-16 just now (when it was not): the starts after the first find it so.
+        h = CreateFileW(sIni.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                        OPEN_EXISTING, 0, NULL);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            SetSettledTime(h);
+            CloseHandle(h);
+        }
         int nCount = Read(config);
         // Every edit rewrites the whole file, several times: one input in 32 is edited.
         if (input.size() % 32 == 0 && nCount <= kRecordLoopLimit)
@@ -128,6 +130,17 @@ public:
     }
 
 private:
+    // A file as a start finds it, written long ago: its text is read once and kept while its time
+    // stays. Each file gets a time of its own, so that none is taken for the last one.
+    void SetSettledTime(HANDLE h)
+    {
+        m_tWrite += 10000000ULL;
+        FILETIME t;
+        t.dwLowDateTime = (DWORD)m_tWrite;
+        t.dwHighDateTime = (DWORD)(m_tWrite >> 32);
+        SetFileTime(h, NULL, NULL, &t);
+    }
+
     static std::wstring Number(fz::Rng& rng)
     {
         static const WCHAR* const aNumbers[] = {L"0", L"1", L"2", L"3", L"-1", L"65537", L"2147483647",
