@@ -1,6 +1,7 @@
-// The fault report names the place of a fault: a child copy of the fuzz program writes to an
-// address that has no page, and its report must name the faulting function, its caller and the
-// address it touched, so that addr2line can give the lines.
+// The fault report, from child copies of the fuzz program: a write to an address that has no
+// page must be reported with the faulting function, its caller and the address it touched (so
+// that addr2line can give the lines); an input that hangs holding the heap's lock must still be
+// reported with its seed.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "fuzzsupport.h"
@@ -27,8 +28,10 @@ ULONG_PTR OffsetOf(void (*pfn)(volatile int*))
     return (ULONG_PTR)pfn - (ULONG_PTR)GetModuleHandleW(NULL);
 }
 
-// Runs this program with the given arguments; its standard output.
-std::string RunSelf(const std::wstring& sArguments, DWORD* pnExitCode)
+// Runs this program with the given arguments in the scratch folder; its standard output. With
+// pszUntil, the child is ended once its output holds that text, or after nWaitMs.
+std::string RunSelf(const std::wstring& sArguments, DWORD* pnExitCode, const char* pszUntil = NULL,
+                    DWORD nWaitMs = 60000)
 {
     WCHAR sExe[MAX_PATH];
     GetModuleFileNameW(NULL, sExe, MAX_PATH);
@@ -45,16 +48,32 @@ std::string RunSelf(const std::wstring& sArguments, DWORD* pnExitCode)
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi = {};
     std::wstring sCommand = L"\"" + std::wstring(sExe) + L"\" " + sArguments;
-    BOOL bStarted = CreateProcessW(sExe, &sCommand[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    BOOL bStarted = CreateProcessW(sExe, &sCommand[0], NULL, NULL, TRUE, 0, NULL, fz::ScratchDir().c_str(), &si,
+                                   &pi);
     CloseHandle(hWrite);
     std::string sOut;
     if (bStarted)
     {
-        char buf[4096];
-        DWORD n = 0;
-        while (ReadFile(hRead, buf, sizeof(buf), &n, NULL) && n > 0)
-            sOut.append(buf, n);
-        WaitForSingleObject(pi.hProcess, 60000);
+        // Read only what is there: a hung child never closes its end of the pipe.
+        DWORD nStart = GetTickCount();
+        for (;;)
+        {
+            char buf[4096];
+            DWORD nAvailable = 0, n = 0;
+            if (!PeekNamedPipe(hRead, NULL, 0, NULL, &nAvailable, NULL))
+                break;   // the child has ended and its output is read
+            if (nAvailable > 0 && ReadFile(hRead, buf, sizeof(buf), &n, NULL) && n > 0)
+                sOut.append(buf, n);
+            else
+                Sleep(20);
+            if ((pszUntil != NULL && sOut.find(pszUntil) != std::string::npos) || GetTickCount() - nStart > nWaitMs)
+                break;
+        }
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
+        {
+            TerminateProcess(pi.hProcess, 0xDEAD);
+            WaitForSingleObject(pi.hProcess, 10000);
+        }
         GetExitCodeProcess(pi.hProcess, pnExitCode);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
@@ -130,6 +149,40 @@ TEST(FuzzReport, NamesTheFaultingPlace)
         EXPECT_LT(nOffset, OffsetOf(f.pfn) + 64) << f.pszWhat;
         EXPECT_EQ(nAddress, nPreferredBase + nOffset) << f.pszWhat;
     }
+}
+
+// An input that hangs holding the heap's lock: the watchdog's report must not need that lock
+// before the seed is out (a long run once hung with a broken heap and printed nothing).
+class HeapHoldingDriver : public fz::Driver
+{
+public:
+    const char* Name() const override { return "heaphold"; }
+    std::vector<fz::Bytes> Seeds() override { return {"x"}; }
+    void Run(const fz::Bytes&) override
+    {
+        HeapLock(GetProcessHeap());
+        Sleep(INFINITE);
+    }
+};
+
+TEST(FuzzReport, DISABLED_HangHoldingTheHeapLock)
+{
+    HeapHoldingDriver driver;
+    fz::Fuzz(driver, fz::BudgetFromEnvironment(60));
+}
+
+TEST(FuzzReport, HangHoldingTheHeapLockIsReportedWithItsSeed)
+{
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_HANG_SECONDS", L"1");
+    DWORD nExit = 0;
+    std::string sOut = RunSelf(L"--gtest_filter=FuzzReport.DISABLED_HangHoldingTheHeapLock "
+                               L"--gtest_also_run_disabled_tests",
+                               &nExit, "one input ran past the hang limit", 30000);
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_HANG_SECONDS", NULL);
+    EXPECT_NE(sOut.find("FUZZ FAULT in driver heaphold, seed 0x"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("(one input ran past the hang limit) after 0 inputs"), std::string::npos) << sOut;
 }
 
 } // namespace

@@ -51,28 +51,6 @@ int s_nChecksFailed = 0;
 int s_nHangSeconds = 60;
 double s_dSlowMs = 0;   // inputs slower than this are listed (0: none), to find where a driver's time goes
 
-// Writes the input being run to fuzz-<driver>-<seed>.bin and prints where; no allocation, as
-// the heap may be what broke.
-void WriteCurrentInput(const char* pszWhy)
-{
-    if (s_current.pszDriver == NULL || s_current.pInput == NULL)
-        return;
-    char sName[MAX_PATH + 64];
-    _snprintf(sName, sizeof(sName) - 1, "%sfuzz-%s-%016llx.bin", s_szStartDir, s_current.pszDriver,
-              (unsigned long long)s_current.nSeed);
-    sName[sizeof(sName) - 1] = 0;
-    HANDLE h = CreateFileA(sName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h != INVALID_HANDLE_VALUE)
-    {
-        DWORD n = 0;
-        WriteFile(h, s_current.pInput->data(), (DWORD)s_current.pInput->size(), &n, NULL);
-        CloseHandle(h);
-    }
-    printf("FUZZ FAULT in driver %s, seed 0x%016llx (%s) after %ld inputs: input written to %s\n",
-           s_current.pszDriver, (unsigned long long)s_current.nSeed, pszWhy, (long)s_current.nProgress, sName);
-    fflush(stdout);
-}
-
 // One line of the fault report, straight to the standard output handle: the C runtime's stream
 // may want a buffer from a heap that is broken. What printf buffered goes first.
 void ReportLine(const char* pszFormat, ...)
@@ -87,6 +65,30 @@ void ReportLine(const char* pszFormat, ...)
     fflush(stdout);
     DWORD nWritten = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), sLine, (DWORD)n, &nWritten, NULL);
+}
+
+// Prints the seed of the input being run and writes the input to fuzz-<driver>-<seed>.bin; no
+// allocation, as the heap may be what broke.
+void WriteCurrentInput(const char* pszWhy)
+{
+    if (s_current.pszDriver == NULL || s_current.pInput == NULL)
+        return;
+    char sName[MAX_PATH + 64];
+    _snprintf(sName, sizeof(sName) - 1, "%sfuzz-%s-%016llx.bin", s_szStartDir, s_current.pszDriver,
+              (unsigned long long)s_current.nSeed);
+    sName[sizeof(sName) - 1] = 0;
+    // The seed goes out before the file is written: opening a file takes the system's heap, whose
+    // lock a broken heap may keep (a long run once hung there, its watchdog waiting for the lock
+    // and no seed printed).
+    ReportLine("FUZZ FAULT in driver %s, seed 0x%016llx (%s) after %ld inputs: input goes to %s\n",
+               s_current.pszDriver, (unsigned long long)s_current.nSeed, pszWhy, (long)s_current.nProgress, sName);
+    HANDLE h = CreateFileA(sName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h != INVALID_HANDLE_VALUE)
+    {
+        DWORD n = 0;
+        WriteFile(h, s_current.pInput->data(), (DWORD)s_current.pInput->size(), &n, NULL);
+        CloseHandle(h);
+    }
 }
 
 // "fuzz_tests.exe+0x1a2b (0x140001a2b)": the module that holds the address, the offset into it,
