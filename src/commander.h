@@ -41,7 +41,7 @@ public:
     int RunBackground();
     int RunForeground();
     int RunGroups(bool bForeground);
-    void EnsureMenu();
+    void EnsureMenuFor(CFileGroup* pGroup);
     // The handle of the last editor started, null when the groups started none, or
     // NO_GROUPS_HANDLE without groups.
     HANDLE ExecuteAll();
