@@ -238,31 +238,47 @@ static bool ChosenLanguage(HWND hDlg, WCHAR* pszName, size_t cchName)
     return true;
 }
 
+// The options are written whole or not at all, as the Settings are: a file that cannot be written
+// is named with the system's reason, and the dialog stays open with the user's choices and the
+// language in use, to try again or cancel.
 INT_PTR CDialogOption::OnOK()
 {
-    CIniConfig ini;
-    WCHAR sText[EXTS_CCH];
-    if (ChosenLanguage(m_hWnd, sText, _countof(sText)) && _wcsicmp(sText, GetOptionLanguage(&ini)) != 0)
+    WCHAR sLanguage[EXTS_CCH];
+    bool bNewLanguage = false;
+    CIniUpdate update;
+    bool bSaved = update.Begin();
+    if (bSaved)
     {
-        SetOptionLanguage(&ini, sText);
-        LoadLanguage(sText);
+        CIniConfig ini;
+        bNewLanguage = ChosenLanguage(m_hWnd, sLanguage, _countof(sLanguage)) &&
+                       _wcsicmp(sLanguage, GetOptionLanguage(&ini)) != 0;
+        if (bNewLanguage)
+            SetOptionLanguage(&ini, sLanguage);
+
+        WCHAR sText[EXTS_CCH] = L"";
+        GetDlgItemTextW(m_hWnd, IDC_OPTIONS_MAXFILES, sText, _countof(sText));
+        int nMaxFiles = ClampMaxFiles(_wtoi(sText));
+        int nPosition = ComboSel(m_hWnd, IDC_OPTIONS_POSITION);
+        int nTooltips = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_TOOLTIPS) == BST_CHECKED ? 1 : 0;
+        int nRunMode = MakeRunMode(ComboSel(m_hWnd, IDC_OPTIONS_FOREKEY), ComboSel(m_hWnd, IDC_OPTIONS_BACKKEY));
+        int nCancelling = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_ALL) == BST_CHECKED ? CANCELLING_CANCEL_ALL
+                        : IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_SKIP) == BST_CHECKED ? CANCELLING_SKIP_FILE
+                        : CANCELLING_OPEN_DECIDED;
+
+        SetOptionMaxFiles(&ini, nMaxFiles);
+        SetOptionPosition(&ini, nPosition);
+        SetOptionTooltips(&ini, nTooltips);
+        SetOptionRunMode(&ini, nRunMode);
+        SetOptionCancelling(&ini, nCancelling);
+        bSaved = update.Commit();
     }
-
-    sText[0] = 0;
-    GetDlgItemTextW(m_hWnd, IDC_OPTIONS_MAXFILES, sText, _countof(sText));
-    int nMaxFiles = ClampMaxFiles(_wtoi(sText));
-    int nPosition = ComboSel(m_hWnd, IDC_OPTIONS_POSITION);
-    int nTooltips = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_TOOLTIPS) == BST_CHECKED ? 1 : 0;
-    int nRunMode = MakeRunMode(ComboSel(m_hWnd, IDC_OPTIONS_FOREKEY), ComboSel(m_hWnd, IDC_OPTIONS_BACKKEY));
-    int nCancelling = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_ALL) == BST_CHECKED ? CANCELLING_CANCEL_ALL
-                    : IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_SKIP) == BST_CHECKED ? CANCELLING_SKIP_FILE
-                    : CANCELLING_OPEN_DECIDED;
-
-    SetOptionMaxFiles(&ini, nMaxFiles);
-    SetOptionPosition(&ini, nPosition);
-    SetOptionTooltips(&ini, nTooltips);
-    SetOptionRunMode(&ini, nRunMode);
-    SetOptionCancelling(&ini, nCancelling);
+    if (!bSaved)
+    {
+        update.ReportFailure(m_hWnd);
+        return TRUE;
+    }
+    if (bNewLanguage)
+        LoadLanguage(sLanguage);
     return CDialogBase::OnOK();
 }
 

@@ -281,6 +281,75 @@ TEST_F(OptionsTest, OkWithAnotherLanguageWritesAndLoadsIt)
     EXPECT_STREQ(L"Zorvel - Einstellungen", GetLangString(IDS_SETTINGS_TITLE));
 }
 
+// OK with a file that cannot be written: a message names the file with the system's reason, the
+// dialog stays open with the user's choices, nothing is written and the language in use stays;
+// OK again, once the file is free, writes everything and loads the language.
+class OptionsUnsavedTest : public OptionsTest, public ::testing::WithParamInterface<zt::FileObstacle> {};
+
+// A visible dialog box of this process other than hExcept.
+HWND OtherBox(HWND hExcept)
+{
+    struct Search { HWND hExcept; HWND hFound; } search = {hExcept, NULL};
+    EnumWindows([](HWND h, LPARAM lParam) -> BOOL {
+        Search* p = (Search*)lParam;
+        DWORD nPid = 0;
+        GetWindowThreadProcessId(h, &nPid);
+        WCHAR sClass[16] = {};
+        GetClassNameW(h, sClass, 16);
+        if (h != p->hExcept && nPid == GetCurrentProcessId() && IsWindowVisible(h) && lstrcmpW(sClass, L"#32770") == 0)
+        {
+            p->hFound = h;
+            return FALSE;
+        }
+        return TRUE;
+    }, (LPARAM)&search);
+    return search.hFound;
+}
+
+TEST_P(OptionsUnsavedTest, MessageNamesTheFileAndTheDialogStaysOpen)
+{
+    ASSERT_TRUE(m_ini.Write({}, {{L"MaxFiles", L"7"}}));
+    const std::string sBefore = zt::ReadBytes(m_ini.Ini());
+    HANDLE hHeld = GetParam().Set(m_ini.Ini());
+    std::wstring sBox, sTitleWhileOpen;
+    std::string sWhileOpen;
+    bool bStayedOpen = false;
+    INT_PTR nResult = Run([&](HWND hDlg) {
+        SetMax(hDlg, L"3");
+        int n = (int)SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_FINDSTRINGEXACT, (WPARAM)-1,
+                                         (LPARAM)L"German - Deutsch");
+        Choose(hDlg, IDC_OPTIONS_LANGUAGE, n);
+        Ok(hDlg);
+        HWND hBox = NULL;
+        zt::WaitUntil(10000, [&] { return (hBox = OtherBox(hDlg)) != NULL; });
+        if (hBox != NULL)
+        {
+            WCHAR sText[1024] = {};
+            GetDlgItemTextW(hBox, 0xFFFF, sText, 1024);
+            sBox = sText;
+            PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+            zt::WaitUntil(10000, [&] { return !IsWindow(hBox); });
+        }
+        bStayedOpen = IsWindowVisible(hDlg) != FALSE;
+        sTitleWhileOpen = GetLangString(IDS_SETTINGS_TITLE);
+        zt::ClearFileObstacle(m_ini.Ini(), hHeld);
+        sWhileOpen = zt::ReadBytes(m_ini.Ini());   // held exclusively, it could not be read before
+        Ok(hDlg);
+    });
+    EXPECT_EQ(0u, sBox.find(m_ini.Ini() + L"\n\n")) << zt::ToUtf8(sBox);
+    EXPECT_GT(sBox.size(), m_ini.Ini().size() + 2) << "the system's reason follows the name";
+    EXPECT_TRUE(bStayedOpen);
+    EXPECT_EQ(sBefore, sWhileOpen) << "nothing written";
+    EXPECT_EQ(L"Zorvel Settings", sTitleWhileOpen) << "the language in use stays";
+    EXPECT_EQ(IDOK, nResult);
+    EXPECT_EQ(L"3", m_ini.Read(L"Options", L"MaxFiles"));
+    EXPECT_EQ(L"German", m_ini.Read(L"Options", L"Language"));
+    EXPECT_STREQ(L"Zorvel - Einstellungen", GetLangString(IDS_SETTINGS_TITLE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, OptionsUnsavedTest, ::testing::ValuesIn(zt::FileObstacles()),
+                         [](const ::testing::TestParamInfo<zt::FileObstacle>& info) { return std::string(info.param.pszName); });
+
 // The entry reads "<name> - <title>"; a name that holds " - " itself is chosen whole.
 TEST_F(OptionsTest, LanguageNamedWithADashIsChosenByItsWholeName)
 {
