@@ -28,6 +28,9 @@ public:
 
     CConfig() {}
     virtual ~CConfig() {}
+    // True for the store that writes Zorvel.ini itself (its edits are made whole or not at all),
+    // false for a list kept in memory until a dialog's OK.
+    virtual bool WritesFile() const { return false; }
     virtual WCHAR* GetName(int nIndex) = 0;
     virtual WCHAR* GetPath(int nIndex) = 0;
     virtual WCHAR* GetParam(int nIndex) = 0;
@@ -69,6 +72,7 @@ class CIniConfig : public CConfig
 public:
     CIniConfig();
     ~CIniConfig() override {}
+    bool WritesFile() const override { return true; }
 
     WCHAR* GetName(int nIndex) override;
     WCHAR* GetPath(int nIndex) override;

@@ -154,10 +154,25 @@ INT_PTR CDialogEdit::OnOK()
 
     if (m_pConfig != NULL)
     {
-        if (m_bNew)
-            m_pConfig->InsertItem(m_nIndex, &item);
-        else
-            m_pConfig->SetItem(m_nIndex, &item);
+        // Written to the file whole or not at all, as every edit of the list from the menu is: a
+        // file that cannot be written is named with the system's reason, and the dialog stays
+        // open with the user's entries. A row of the Settings is written with the Settings' OK.
+        bool bFile = m_pConfig->WritesFile();
+        CIniUpdate update;
+        bool bSaved = !bFile || update.Begin();
+        if (bSaved)
+        {
+            if (m_bNew)
+                m_pConfig->InsertItem(m_nIndex, &item);
+            else
+                m_pConfig->SetItem(m_nIndex, &item);
+            bSaved = !bFile || update.Commit();
+        }
+        if (!bSaved)
+        {
+            update.ReportFailure(m_hWnd);
+            return 0;
+        }
     }
     return CDialogBase::OnOK();
 }

@@ -30,6 +30,39 @@ bool WaitForGone(HWND hWnd, DWORD nMs)
     return WaitUntil(nMs, [&] { return !IsWindow(hWnd) || !IsWindowVisible(hWnd); });
 }
 
+std::wstring AnswerMessageBox(HWND hDialog, DWORD nMs)
+{
+    struct Search
+    {
+        HWND hExcept;
+        HWND hFound;
+    } search = {hDialog, NULL};
+    WaitUntil(nMs, [&] {
+        EnumWindows(
+            [](HWND h, LPARAM lParam) -> BOOL {
+                Search* p = (Search*)lParam;
+                DWORD nPid = 0;
+                GetWindowThreadProcessId(h, &nPid);
+                WCHAR sClass[16] = {};
+                GetClassNameW(h, sClass, 16);
+                if (h == p->hExcept || nPid != GetCurrentProcessId() || !IsWindowVisible(h) ||
+                    lstrcmpW(sClass, L"#32770") != 0)
+                    return TRUE;
+                p->hFound = h;
+                return FALSE;
+            },
+            (LPARAM)&search);
+        return search.hFound != NULL;
+    });
+    if (search.hFound == NULL)
+        return L"";
+    WCHAR sText[1024] = {};
+    GetDlgItemTextW(search.hFound, 0xFFFF, sText, 1024);
+    PostMessageW(search.hFound, WM_COMMAND, IDOK, 0);
+    WaitForGone(search.hFound, nMs);
+    return sText;
+}
+
 std::wstring ItemText(HWND hDlg, int nId)
 {
     WCHAR s[2048] = L"";

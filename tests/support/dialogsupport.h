@@ -20,6 +20,9 @@ void TypeText(const std::wstring& sText);
 HWND WaitForDialog(DWORD nPid, const std::wstring& sTitle, DWORD nMs);
 // Waits until the window is gone.
 bool WaitForGone(HWND hWnd, DWORD nMs);
+// Waits for a message box (any visible dialog window of this process other than hDialog),
+// answers it with OK and gives its text; empty when none came in the time.
+std::wstring AnswerMessageBox(HWND hDialog, DWORD nMs);
 
 std::wstring ItemText(HWND hDlg, int nId);
 void SetItemText(HWND hDlg, int nId, const std::wstring& sText);

@@ -3,6 +3,7 @@
 // apart, MaxFiles limits, the language list and a language switch, and Cancel writing nothing.
 #include <gtest/gtest.h>
 #include "config.h"
+#include "dialogsupport.h"
 #include "dialogoption.h"
 #include "globals.h"
 #include "language.h"
@@ -286,50 +287,22 @@ TEST_F(OptionsTest, OkWithAnotherLanguageWritesAndLoadsIt)
 // OK again, once the file is free, writes everything and loads the language.
 class OptionsUnsavedTest : public OptionsTest, public ::testing::WithParamInterface<zt::FileObstacle> {};
 
-// A visible dialog box of this process other than hExcept.
-HWND OtherBox(HWND hExcept)
-{
-    struct Search { HWND hExcept; HWND hFound; } search = {hExcept, NULL};
-    EnumWindows([](HWND h, LPARAM lParam) -> BOOL {
-        Search* p = (Search*)lParam;
-        DWORD nPid = 0;
-        GetWindowThreadProcessId(h, &nPid);
-        WCHAR sClass[16] = {};
-        GetClassNameW(h, sClass, 16);
-        if (h != p->hExcept && nPid == GetCurrentProcessId() && IsWindowVisible(h) && lstrcmpW(sClass, L"#32770") == 0)
-        {
-            p->hFound = h;
-            return FALSE;
-        }
-        return TRUE;
-    }, (LPARAM)&search);
-    return search.hFound;
-}
-
 TEST_P(OptionsUnsavedTest, MessageNamesTheFileAndTheDialogStaysOpen)
 {
     ASSERT_TRUE(m_ini.Write({}, {{L"MaxFiles", L"7"}}));
     const std::string sBefore = zt::ReadBytes(m_ini.Ini());
-    HANDLE hHeld = GetParam().Set(m_ini.Ini());
     std::wstring sBox, sTitleWhileOpen;
     std::string sWhileOpen;
     bool bStayedOpen = false;
     INT_PTR nResult = Run([&](HWND hDlg) {
+        // Another program takes the file while the dialog is open.
+        HANDLE hHeld = GetParam().Set(m_ini.Ini());
         SetMax(hDlg, L"3");
         int n = (int)SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_FINDSTRINGEXACT, (WPARAM)-1,
                                          (LPARAM)L"German - Deutsch");
         Choose(hDlg, IDC_OPTIONS_LANGUAGE, n);
         Ok(hDlg);
-        HWND hBox = NULL;
-        zt::WaitUntil(10000, [&] { return (hBox = OtherBox(hDlg)) != NULL; });
-        if (hBox != NULL)
-        {
-            WCHAR sText[1024] = {};
-            GetDlgItemTextW(hBox, 0xFFFF, sText, 1024);
-            sBox = sText;
-            PostMessageW(hBox, WM_COMMAND, IDOK, 0);
-            zt::WaitUntil(10000, [&] { return !IsWindow(hBox); });
-        }
+        sBox = zt::AnswerMessageBox(hDlg, 10000);
         bStayedOpen = IsWindowVisible(hDlg) != FALSE;
         sTitleWhileOpen = GetLangString(IDS_SETTINGS_TITLE);
         zt::ClearFileObstacle(m_ini.Ini(), hHeld);

@@ -71,6 +71,50 @@ INSTANTIATE_TEST_SUITE_P(
                       ModifyCase{"Cancel", VK_ESCAPE, FLAG_SHOW_AGAIN, L"-a"}),
     [](const ::testing::TestParamInfo<ModifyCase>& info) { return std::string(info.param.pszName); });
 
+// OK with a file that cannot be written: a message names the file with the system's reason, the
+// dialog stays open with the user's entries and the file is as it was; OK again, once the file is
+// free, writes the record.
+class MenuModifyUnsavedTest : public MenuModifyTest, public ::testing::WithParamInterface<zt::FileObstacle> {};
+
+TEST_P(MenuModifyUnsavedTest, MessageNamesTheFileAndTheDialogStaysOpen)
+{
+    const std::string sBefore = zt::ReadBytes(m_ini.Ini());
+    std::wstring sBox;
+    std::string sWhileOpen;
+    bool bStayedOpen = false;
+    {
+        zt::Helper helper([&] {
+            HWND hDlg = zt::WaitForDialog(GetCurrentProcessId(), L"Zorvel Editor Modify", 10000);
+            // Another program takes the file while the dialog is open.
+            HANDLE hHeld = GetParam().Set(m_ini.Ini());
+            if (hDlg != NULL)
+            {
+                zt::SetItemText(hDlg, 1003, L"-changed");
+                PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
+                sBox = zt::AnswerMessageBox(hDlg, 10000);
+                bStayedOpen = IsWindowVisible(hDlg) != FALSE;
+            }
+            zt::ClearFileObstacle(m_ini.Ini(), hHeld);
+            sWhileOpen = zt::ReadBytes(m_ini.Ini());   // held exclusively, it could not be read before
+            if (hDlg == NULL)
+                return;
+            PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
+            if (!zt::WaitForGone(hDlg, 5000))
+                PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
+        });
+        m_pMenu->OnChildCommand(ID_CHILD_MODIFY);
+    }
+    EXPECT_EQ(0u, sBox.find(m_ini.Ini() + L"\n\n")) << zt::ToUtf8(sBox);
+    EXPECT_GT(sBox.size(), m_ini.Ini().size() + 2) << "the system's reason follows the name";
+    EXPECT_TRUE(bStayedOpen);
+    EXPECT_EQ(sBefore, sWhileOpen) << "nothing written";
+    EXPECT_EQ(FLAG_SHOW_AGAIN | FLAG_REBUILD, m_pMenu->m_nFlags);
+    EXPECT_EQ(L"-changed", m_ini.Read(L"Program1", L"Param"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, MenuModifyUnsavedTest, ::testing::ValuesIn(zt::FileObstacles()),
+                         [](const ::testing::TestParamInfo<zt::FileObstacle>& info) { return std::string(info.param.pszName); });
+
 // Without its template no dialog can run: the menu stays open and its next Esc is the user's.
 TEST_F(MenuModifyTest, NoDialogLeavesTheMenuAlone)
 {
