@@ -65,6 +65,25 @@ static void ImageFree(void* p)
         HeapFree(GetProcessHeap(), 0, p);
 }
 
+// Makes room for one more element of a growing array (its plain elements moved as bytes): true
+// when there is room, false when out of memory (the array stays as it was).
+template <typename T>
+static bool Grow(T** ppItems, DWORD* pnCap, DWORD nUsed, DWORD nFirstCap)
+{
+    if (nUsed < *pnCap)
+        return true;
+    DWORD nCap = *pnCap * 2 + nFirstCap;
+    T* p = (T*)ImageAlloc((size_t)nCap * sizeof(T));
+    if (p == NULL)
+        return false;
+    if (nUsed > 0)
+        memcpy(p, *ppItems, (size_t)nUsed * sizeof(T));
+    ImageFree(*ppItems);
+    *ppItems = p;
+    *pnCap = nCap;
+    return true;
+}
+
 static bool IsAsciiName(const WCHAR* p, DWORD n)
 {
     for (DWORD i = 0; i < n; i++)
@@ -240,18 +259,8 @@ bool CIniImage::Load(const WCHAR* pszPath)
 
 bool CIniImage::AddSection(DWORD nName, DWORD cchName)
 {
-    if (m_nSections == m_nSectionCap)
-    {
-        DWORD nCap = m_nSectionCap * 2 + 16;
-        IniImageSection* p = (IniImageSection*)ImageAlloc((size_t)nCap * sizeof(IniImageSection));
-        if (p == NULL)
-            return false;
-        if (m_nSections > 0)
-            memcpy(p, m_pSections, (size_t)m_nSections * sizeof(IniImageSection));
-        ImageFree(m_pSections);
-        m_pSections = p;
-        m_nSectionCap = nCap;
-    }
+    if (!Grow(&m_pSections, &m_nSectionCap, m_nSections, 16))
+        return false;
     IniImageSection& s = m_pSections[m_nSections++];
     s.nName = nName;
     s.cchName = cchName;
@@ -265,18 +274,8 @@ bool CIniImage::AddSection(DWORD nName, DWORD cchName)
 
 bool CIniImage::AddLine(DWORD nKey, DWORD cchKey, DWORD nValue, DWORD cchValue)
 {
-    if (m_nLines == m_nLineCap)
-    {
-        DWORD nCap = m_nLineCap * 2 + 64;
-        IniImageLine* p = (IniImageLine*)ImageAlloc((size_t)nCap * sizeof(IniImageLine));
-        if (p == NULL)
-            return false;
-        if (m_nLines > 0)
-            memcpy(p, m_pLines, (size_t)m_nLines * sizeof(IniImageLine));
-        ImageFree(m_pLines);
-        m_pLines = p;
-        m_nLineCap = nCap;
-    }
+    if (!Grow(&m_pLines, &m_nLineCap, m_nLines, 64))
+        return false;
     IniImageLine& l = m_pLines[m_nLines++];
     l.nKey = nKey;
     l.cchKey = cchKey;
