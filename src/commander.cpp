@@ -8,7 +8,6 @@
 #include "menuex.h"
 #include "options.h"
 #include "pathutil.h"
-#include "prefetch.h"
 #include <wchar.h>
 
 // ---- The commander ----
@@ -400,12 +399,9 @@ static int OnMenuCancelled()
     return -1;   // CANCELLING_SKIP_FILE, and any other value: skip this group
 }
 
-// Makes the host window and the menu object when they do not exist yet; the first menu's
-// window-free work runs meanwhile on a second thread.
-void CCommander::EnsureMenuFor(CFileGroup* pGroup)
+// Makes the host window and the menu object when they do not exist yet.
+void CCommander::EnsureMenu()
 {
-    if (g_pMenu == NULL && pGroup != NULL && pGroup->m_pFiles != NULL)
-        StartMenuPrefetch(pGroup->m_pFiles->m_sFile, pGroup->m_pszDir);
     if (!EnsureMenuObject(m_ptMenu.x, m_ptMenu.y))
         DebugLog(L"No menu object\n");
 }
@@ -424,13 +420,13 @@ static int ChooseEditor(CFileGroup* pGroup, CMenuEx* pEditorMenu)
 int CCommander::RunGroups(bool bForeground)
 {
     if (bForeground)
-        EnsureMenuFor(m_pFirstGroup);
+        EnsureMenu();
     for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
     {
         if (bForeground || !pGroup->FindEditor())
         {
             if (!bForeground)
-                EnsureMenuFor(pGroup);
+                EnsureMenu();
             if (ChooseEditor(pGroup, g_pMenu) == 0)
             {
                 int nResult = OnMenuCancelled();
@@ -456,7 +452,6 @@ int CCommander::RunForeground()
 int CCommander::Dispatch(bool bForeground)
 {
     int nResult = bForeground ? RunForeground() : RunBackground();
-    FinishMenuPrefetch();   // never left running into the exit
     if (m_nAutoSelected >= 0 && IsWindow(m_hListBox))
         SendMessageW(m_hListBox, LB_SETSEL, FALSE, (LPARAM)m_nAutoSelected);
     return nResult;

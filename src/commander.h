@@ -41,7 +41,7 @@ public:
     int RunBackground();
     int RunForeground();
     int RunGroups(bool bForeground);
-    void EnsureMenuFor(CFileGroup* pGroup);
+    void EnsureMenu();
     // The handle of the last editor started, null when the groups started none, or
     // NO_GROUPS_HANDLE without groups.
     HANDLE ExecuteAll();

@@ -23,8 +23,6 @@ struct CacheState
     BYTE* pFile;
     const IconCacheEntry* apOld[ICON_CACHE_MAX];
     bool abUsed[ICON_CACHE_MAX];
-    HICON ahReady[ICON_CACHE_MAX];   // made ahead from the entries, not yet asked for
-    bool bPrefetched;                // opened ahead: the menu's first open finds it open
     int nOld;
     BYTE* apNew[ICON_CACHE_MAX];
     int nNew;
@@ -175,13 +173,6 @@ void ReadCacheFile()
 
 void ReleaseState()
 {
-    for (int i = 0; i < s_cache.nOld; i++)
-    {
-        if (s_cache.ahReady[i] != NULL)
-            DestroyIcon(s_cache.ahReady[i]);
-        s_cache.ahReady[i] = NULL;
-    }
-    s_cache.bPrefetched = false;
     Free(s_cache.pFile);
     for (int i = 0; i < s_cache.nNew; i++)
         Free(s_cache.apNew[i]);
@@ -387,11 +378,6 @@ DWORD IconCacheChecksum(const BYTE* pData, DWORD cb)
 
 void OpenIconCache()
 {
-    if (s_cache.bPrefetched)
-    {
-        s_cache.bPrefetched = false;
-        return;
-    }
     SaveIconCache();
     ReleaseState();
     if (!MakeCachePath(s_cache.sPath))
@@ -399,19 +385,6 @@ void OpenIconCache()
     ReadDisplayKey(&s_cache.key);
     s_cache.bOpen = true;
     ReadCacheFile();
-}
-
-void PrefetchIconCache()
-{
-    if (s_cache.bPrefetched)
-        ReleaseState();   // made ahead for a menu that never came
-    OpenIconCache();
-    if (!s_cache.bOpen)
-        return;
-    s_cache.bPrefetched = true;
-    for (int i = 0; i < s_cache.nOld; i++)
-        if (!IconFromEntry(s_cache.apOld[i], &s_cache.ahReady[i]))
-            s_cache.ahReady[i] = NULL;   // the menu tries again, as without the prefetch
 }
 
 void CloseIconCache()
@@ -446,12 +419,7 @@ HICON LoadProgramIcon(const WCHAR* pszFullPath)
     HICON hIcon = NULL;
     for (int i = 0; bKeyed && i < s_cache.nOld; i++)
     {
-        if (!SameFile(s_cache.apOld[i], pszFullPath, &data))
-            continue;
-        // An icon made ahead from this entry is the same icon: made from the same pixels.
-        hIcon = s_cache.ahReady[i];
-        s_cache.ahReady[i] = NULL;
-        if (hIcon != NULL || IconFromEntry(s_cache.apOld[i], &hIcon))
+        if (SameFile(s_cache.apOld[i], pszFullPath, &data) && IconFromEntry(s_cache.apOld[i], &hIcon))
         {
             s_cache.abUsed[i] = true;
             return hIcon;

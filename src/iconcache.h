@@ -48,9 +48,6 @@ DWORD IconCacheChecksum(const BYTE* pData, DWORD cb);
 // the file whole (a temporary file, then a replace) when anything changed; a file that cannot be
 // written leaves the menu as it would be without a cache.
 void OpenIconCache();
-// Opens the cache ahead of the menu's build and makes the icons of all its entries; the build's
-// OpenIconCache then finds it open. Called on the prefetch thread, before the menu touches the cache.
-void PrefetchIconCache();
 void CloseIconCache();
 void SaveIconCache();
 // The first small icon of a program file (null when it has none); the caller owns it.

@@ -12,7 +12,6 @@
 #include "menuitem.h"
 #include "options.h"
 #include "pathutil.h"
-#include "prefetch.h"
 #include "resource.h"
 #include "utility.h"
 #include "workarea.h"
@@ -67,10 +66,7 @@ int CMenuBase::GetMenuTitle(CFileGroup* pgroup, WCHAR* title, int* pbEnable)
         return 0;
     m_pszExtension = pgroup->m_sExtension;
     const WCHAR* pszFile = pgroup->m_pFiles->m_sFile;
-    INT_PTR nFound = 0;
-    if (!TakePrefetchedExecutable(pszFile, pgroup->m_pszDir, title, PATH_CCH, &nFound))
-        nFound = (INT_PTR)FindExecutableW(pszFile, pgroup->m_pszDir, title);
-    int nResult = (int)nFound;
+    int nResult = (int)(INT_PTR)FindExecutableW(pszFile, pgroup->m_pszDir, title);
     int bEnable = nResult > 32 ? 1 : 0;
     if (pbEnable != NULL)
         *pbEnable = bEnable;
@@ -87,7 +83,6 @@ int CMenuBase::LoadMainMenu()
 {
     if (!ZASSERT(m_pGroup != 0))
         return 0;
-    FinishMenuPrefetch();   // the cache and the title lookup are this thread's again
     DestroyMainMenu();
     m_hMainMenu = CreatePopupMenu();
     MENUINFO mi = {};
@@ -98,7 +93,6 @@ int CMenuBase::LoadMainMenu()
 
     WCHAR sTitle[PATH_CCH];
     int bEnable = 0;
-    ZPROFILE(L"menu items start");
     GetMenuTitle(m_pGroup, sTitle, &bEnable);
     int nMissing = 0;
     nMissing += !AppendMenuItem(ID_TITLE, new CMenuItem(sTitle, NULL, bEnable, 1, 1));
@@ -113,7 +107,6 @@ int CMenuBase::LoadMainMenu()
     for (int nIndex = 1; nIndex < nCount; nIndex++)
         nMissing += AddEditorItem(nIndex) <= 0;
     EndIconSharing();
-    ZPROFILE(L"editor items done");
     nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(IDS_MENU_OTHER_PROGRAM), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     nMissing += !AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(IDS_MENU_SETTINGS), NULL, 1, 0, 0));

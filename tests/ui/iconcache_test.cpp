@@ -6,7 +6,6 @@
 #include "iconcache.h"
 #include "iconprogram.h"
 #include "menufixture.h"
-#include "prefetch.h"
 #include "testsupport.h"
 #include <atomic>
 #include <functional>
@@ -20,11 +19,9 @@ using Pixels = std::vector<DWORD>;
 
 // Every editor item of the menu drawn as the menu draws it, in the four states an item can be
 // drawn in, one row of items per state, into a 32-bit memory bitmap.
-const int kItemWidth = 240;
-
 Pixels DrawEditorItems(CMenuBase& menu)
 {
-    const int w = kItemWidth, h = GetSystemMetrics(SM_CYMENU) + 1;
+    const int w = 240, h = GetSystemMetrics(SM_CYMENU) + 1;
     const UINT aStates[] = {0, ODS_SELECTED, ODS_GRAYED, ODS_GRAYED | ODS_SELECTED};
     int nFirst = menu.FirstListedPosition(), nLast = menu.LastEditorPosition();
     int nItems = nLast - nFirst + 1;
@@ -60,19 +57,6 @@ Pixels DrawEditorItems(CMenuBase& menu)
     DeleteDC(hDC);
     DeleteObject(hBmp);
     return pixels;
-}
-
-// The pixels of item k of a drawing of nItems items (items side by side, rows of states).
-Pixels ItemColumn(const Pixels& pixels, int k, int nItems)
-{
-    Pixels column;
-    const size_t nStride = (size_t)kItemWidth * nItems;
-    for (size_t nRow = 0; nRow < pixels.size() / nStride; nRow++)
-    {
-        auto it = pixels.begin() + nRow * nStride + (size_t)k * kItemWidth;
-        column.insert(column.end(), it, it + kItemWidth);
-    }
-    return column;
 }
 
 // Holds a file open without sharing it, as a program being installed is: its icon cannot be
@@ -178,34 +162,6 @@ TEST_F(IconCacheTest, TheMenuFromTheCacheIsTheMenuFromExtractedIcons)
     Pixels cached = BuildAndDraw();
     EXPECT_TRUE(cached == extracted) << "the menu's image differs with the cache";
     EXPECT_EQ(sWritten, zt::ReadBytes(Cache())) << "nothing changed: the file stays as it was";
-}
-
-// At a start the cache is read and its icons made on a second thread while the host window is
-// made; the menu then takes those icons. With the programs locked and the file gone after that
-// read, the menu can only have them from the work done ahead.
-TEST_F(IconCacheTest, IconsMadeAheadAreTheIconsOfTheirPrograms)
-{
-    Pixels extracted = BuildAndDraw();
-    ASSERT_TRUE(zt::FileExists(Cache()));
-    FileLock alpha(Program(L"alpha")), mask(Program(L"mask")), plain(Program(L"plain"));
-    ASSERT_TRUE(alpha.Held() && mask.Held() && plain.Held());
-
-    Release();
-    StartMenuPrefetch(L"report.txt", m_ini.Dir().c_str());
-    FinishMenuPrefetch();
-    ASSERT_TRUE(DeleteFileW(Cache().c_str()));
-    // The editors in another order than the file's entries: each item must get its own icon.
-    std::vector<zt::EditorDef> reordered = {m_editors[0], m_editors[3], m_editors[1], m_editors[2]};
-    Load(reordered);
-    Pixels ahead = DrawEditorItems(Menu());
-    SaveIconCache();
-    Release();
-    ASSERT_EQ(extracted.size(), ahead.size());
-    // Reordered item k is original item aOrder[k]: its name and its icon, in every state.
-    const int aOrder[3] = {2, 0, 1};
-    for (int k = 0; k < 3; k++)
-        EXPECT_TRUE(ItemColumn(ahead, k, 3) == ItemColumn(extracted, aOrder[k], 3))
-            << "item " << k;
 }
 
 TEST_F(IconCacheTest, AProgramThatCannotBeReadIsNotRememberedAsOneWithoutIcon)

@@ -7,7 +7,6 @@
 #include "menuex.h"
 #include "menufixture.h"
 #include "menusupport.h"
-#include "prefetch.h"
 #include "zorvel.h"
 #include <stdlib.h>
 #include <string>
@@ -211,43 +210,6 @@ TEST_F(MenuTest, TitleIsGreyedWithoutAssociatedProgram)
     Menu().UpdateMainMenu();
     EXPECT_TRUE(TitleGreyed(Menu()));
 }
-
-// The title's lookup made ahead (while the host window is made) counts only for the file and
-// folder it was made for: the title is as the menu's own lookup makes it.
-struct PrefetchTitleCase
-{
-    const char* pszName;
-    const WCHAR* pszAhead;   // the file looked up ahead
-    bool bOtherDir;          // ahead in another folder
-    const WCHAR* pszShown;   // the file the menu is for
-    bool bGreyed;
-};
-
-class MenuPrefetchTitleTest : public MenuTest, public ::testing::WithParamInterface<PrefetchTitleCase> {};
-
-TEST_P(MenuPrefetchTitleTest, TheTitleIsAsTheMenusOwnLookupMakesIt)
-{
-    const PrefetchTitleCase& c = GetParam();
-    Group({c.pszAhead, c.pszShown});   // both files exist, as a selection's files do
-    const std::wstring sOther = m_ini.Dir() + L"elsewhere\\";
-    StartMenuPrefetch(c.pszAhead, c.bOtherDir ? sOther.c_str() : m_ini.Dir().c_str());
-    Load({Ed(L"Def")}, {c.pszShown});
-    EXPECT_EQ(c.bGreyed, TitleGreyed(Menu()));
-    EXPECT_EQ(std::wstring(L"T:") + c.pszShown, Pic()[0]);
-    // A later menu of the same file looks up anew.
-    Menu().m_pGroup = Group({c.pszShown});
-    Menu().UpdateMainMenu();
-    EXPECT_EQ(c.bGreyed, TitleGreyed(Menu()));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MenuPrefetchTitleTest,
-    ::testing::Values(PrefetchTitleCase{"AheadForTheUnknownFile", L"data.zzq", false, L"data.zzq", true},
-                      PrefetchTitleCase{"AheadForTheKnownFile", L"setup.ini", false, L"setup.ini", false},
-                      PrefetchTitleCase{"AheadForAnotherFile", L"setup.ini", false, L"more.zzq", true},
-                      PrefetchTitleCase{"AheadForAnUnknownOther", L"data.zzq", false, L"setup.ini", false},
-                      PrefetchTitleCase{"AheadInAnotherFolder", L"setup.ini", true, L"setup.ini", false}),
-    [](const ::testing::TestParamInfo<PrefetchTitleCase>& info) { return std::string(info.param.pszName); });
 
 TEST_F(MenuTest, EditorRecordsFindTheirProgramAndIcon)
 {
