@@ -12,6 +12,7 @@ CMenuEx* g_pMenu = NULL;
 
 int CreateHostWindow(int)
 {
+    ZPROFILE(L"host window start");
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -24,6 +25,7 @@ int CreateHostWindow(int)
 
     g_hHostWnd = CreateWindowExW(WS_EX_TOOLWINDOW, L"Zorvel", L"Zorvel", WS_POPUP | WS_BORDER,
                                  0, 0, 0, 0, NULL, NULL, g_hInst, NULL);
+    ZPROFILE(L"host window done");
     return g_hHostWnd != NULL ? 1 : 0;
 }
 

@@ -93,6 +93,7 @@ int CMenuBase::LoadMainMenu()
 
     WCHAR sTitle[PATH_CCH];
     int bEnable = 0;
+    ZPROFILE(L"menu items start");
     GetMenuTitle(m_pGroup, sTitle, &bEnable);
     int nMissing = 0;
     nMissing += !AppendMenuItem(ID_TITLE, new CMenuItem(sTitle, NULL, bEnable, 1, 1));
@@ -107,6 +108,7 @@ int CMenuBase::LoadMainMenu()
     for (int nIndex = 1; nIndex < nCount; nIndex++)
         nMissing += AddEditorItem(nIndex) <= 0;
     EndIconSharing();
+    ZPROFILE(L"editor items done");
     nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(IDS_MENU_OTHER_PROGRAM), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     nMissing += !AppendMenuItem(ID_SETTINGS, new CMenuItem(GetLangString(IDS_MENU_SETTINGS), NULL, 1, 0, 0));
