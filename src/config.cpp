@@ -948,8 +948,7 @@ bool CIniUpdate::Commit()
     s_pOpenUpdate = NULL;
     SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sIni);
     // The profile functions let go of the copy before it is renamed.
-    WritePrivateProfileStringW(NULL, NULL, NULL, m_sCopy);
-    ForgetIniImage();
+    FlushIniFile(m_sCopy);
     if (s_nFailedWrites > 0)
     {
         m_nError = s_nWriteError;
@@ -964,8 +963,7 @@ bool CIniUpdate::Commit()
         return false;
     }
     // What the profile functions (or the image) hold of the old file must not be read again.
-    WritePrivateProfileStringW(NULL, NULL, NULL, m_sIni);
-    ForgetIniImage();
+    FlushIniFile(m_sIni);
     return true;
 }
 
@@ -974,8 +972,7 @@ void CIniUpdate::Abandon()
     m_bOwner = false;
     s_pOpenUpdate = NULL;
     SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sIni);
-    WritePrivateProfileStringW(NULL, NULL, NULL, m_sCopy);
-    ForgetIniImage();
+    FlushIniFile(m_sCopy);
     DeleteFileW(m_sCopy);
 }
 

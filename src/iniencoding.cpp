@@ -139,8 +139,7 @@ static bool ConvertToUtf16(const WCHAR* pszPath, const CFileBytes& bytes)
     if (pszBak != NULL && pszNew != NULL)
     {
         // Whatever the profile functions hold of the old file must not be written over the new one.
-        WritePrivateProfileStringW(NULL, NULL, NULL, pszPath);
-        ForgetIniImage();
+        FlushIniFile(pszPath);
         if (!CopyFileW(pszPath, pszBak, FALSE))
             DebugLog(L"Cannot keep a copy of [%s]: not converted, error %d\n", pszPath, (int)GetLastError());
         else if (!WriteAsUtf16(bytes, pszNew, &nCodePage) || !MoveFileExW(pszNew, pszPath, MOVEFILE_REPLACE_EXISTING))
@@ -214,8 +213,7 @@ void PrepareIniForWriting(const WCHAR* pszIniPath)
 bool CopyIniForWriting(const WCHAR* pszIniPath, const WCHAR* pszCopy)
 {
     // The profile functions may hold changes of the file not yet written (Windows 9x did).
-    WritePrivateProfileStringW(NULL, NULL, NULL, pszIniPath);
-    ForgetIniImage();
+    FlushIniFile(pszIniPath);
     CFileBytes bytes;
     bool bOk = false;
     UINT nCodePage = CP_ACP;

@@ -570,3 +570,9 @@ void ForgetIniImage()
 {
     s_image.Drop();
 }
+
+void FlushIniFile(const WCHAR* pszPath)
+{
+    WritePrivateProfileStringW(NULL, NULL, NULL, pszPath);
+    ForgetIniImage();
+}

@@ -65,3 +65,6 @@ DWORD ReadIniSectionNames(WCHAR* pszBuf, DWORD cchBuf, const WCHAR* pszPath);
 // Every write of Zorvel.ini (and every flush of the profile functions' own copy) calls this: the
 // next read reads the file again.
 void ForgetIniImage();
+// Lets go of all that is held of the file at pszPath: the profile functions' own copy (written
+// out first) and the image.
+void FlushIniFile(const WCHAR* pszPath);
