@@ -480,7 +480,8 @@ TEST(IniImageChange, AFileWrittenJustNowIsLeftToTheProfileFunctionsUntilItsTimeH
         {"a tenth of a second ago", nNow - 1000000ULL - 1234ULL, false},
         {"in the future (another clock)", nNow + 600000000ULL + 1234ULL, false},
         {"a second ago", nNow - 10000000ULL - 1234ULL, true},
-        {"a whole second, two seconds ago (2-second ticks)", (nNow / 10000000ULL - 2) * 10000000ULL, false},
+        // One to two seconds before now: far from the 3-second bound however slow the test runs.
+        {"a whole second, a second or two ago (2-second ticks)", (nNow / 10000000ULL - 1) * 10000000ULL, false},
         {"a whole second, a minute ago", (nNow / 10000000ULL - 60) * 10000000ULL, true},
     };
     for (const auto& c : aCases)
