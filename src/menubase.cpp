@@ -52,6 +52,8 @@ int CMenuBase::DeleteItemAt(int nPosition)
 
 void CMenuBase::DestroyMainMenu()
 {
+    // A menu built anew measures in the fonts of the settings of its time.
+    ReleaseMeasureFonts();
     if (m_hMainMenu == NULL)
         return;
     for (int n = GetMenuItemCount(m_hMainMenu); n > 0; n--)

@@ -149,6 +149,28 @@ HFONT CreateMenuFont(int nWeight)
     return CreateFontIndirectW(&ncm.lfMenuFont);
 }
 
+// The fonts that items are measured in: one pair for the menu, made at their first use and kept
+// until the menu goes, instead of a font made and deleted for every item.
+static HFONT s_ahMeasureFont[2];
+
+HFONT GetMeasureFont(bool bBold)
+{
+    HFONT& hFont = s_ahMeasureFont[bBold ? 1 : 0];
+    if (hFont == NULL)
+        hFont = CreateMenuFont(bBold ? FW_BOLD : FW_NORMAL);
+    return hFont;
+}
+
+void ReleaseMeasureFonts()
+{
+    for (HFONT& hFont : s_ahMeasureFont)
+    {
+        if (hFont != NULL)
+            DeleteObject(hFont);
+        hFont = NULL;
+    }
+}
+
 int GetMenuWidthLimit()
 {
     int nLimit = GetSystemMetrics(SM_CXSCREEN) / 3;
@@ -174,7 +196,7 @@ void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
     ZPROFILE_SPAN(PROFILE_DRAW);
 
     CWindowDC dc(NULL);
-    CGdiSelect font(dc, CreateMenuFont(lpItem->m_nMatch != 0 ? FW_BOLD : FW_NORMAL));
+    CGdiSelect font(dc, GetMeasureFont(lpItem->m_nMatch != 0), false);
 
     SIZE size = {};
     GetTextExtentPointW(dc, lpItem->m_sName, (int)wcslen(lpItem->m_sName), &size);

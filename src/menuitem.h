@@ -34,6 +34,10 @@ void EndIconSharing();
 // The menu font of the non-client metrics at the given weight (400 normal, 700 bold); the
 // caller deletes it. Null when the metrics cannot be read.
 HFONT CreateMenuFont(int nWeight);
+// The menu font at normal or bold weight, kept for measuring items until ReleaseMeasureFonts
+// (the menu's end); null when the metrics cannot be read. The caller does not delete it.
+HFONT GetMeasureFont(bool bBold);
+void ReleaseMeasureFonts();
 // Widest an item may be: a third of the screen, but never below 320 pixels.
 int GetMenuWidthLimit();
 // Height of every owner-drawn item, SM_CYMENU + 1, fixed at its first use (ItemHeight); the drop
