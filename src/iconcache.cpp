@@ -60,9 +60,10 @@ DWORD EntrySize(const IconCacheEntry* pEntry)
     DWORD cb = sizeof(IconCacheEntry) + Align4(pEntry->nPathLen * sizeof(WCHAR));
     LONG w = pEntry->nWidth, h = pEntry->nHeight;
     if (w == 0 && h == 0 && pEntry->nMaskHeight == 0 && pEntry->bColor == 0)
-        return cb;   // no icon
+        return pEntry->nDraw == ICON_DRAW_HANDLE ? cb : 0;   // no icon
     if (w < 1 || w > 256 || h < 1 || h > 256 || pEntry->bColor > 1 ||
-        pEntry->nMaskHeight != (pEntry->bColor ? h : 2 * h))
+        pEntry->nMaskHeight != (pEntry->bColor ? h : 2 * h) || pEntry->nDraw > ICON_DRAW_MASK ||
+        (pEntry->nDraw == ICON_DRAW_ALPHA && !pEntry->bColor))
         return 0;
     if (pEntry->bColor)
         cb += (DWORD)(w * h * 4);
@@ -188,30 +189,33 @@ bool SameFile(const IconCacheEntry* pEntry, const WCHAR* pszPath, const WIN32_FI
            CompareFileTime(&pEntry->ftLastWrite, &pData->ftLastWriteTime) == 0;
 }
 
+// The entry's mask as a monochrome bitmap.
+HBITMAP MaskBitmap(const IconCacheEntry* pEntry)
+{
+    return CreateBitmap(pEntry->nWidth, pEntry->nMaskHeight, 1, 1, EntryMask(pEntry));
+}
+
+// The entry's colour pixels as a DIB section, which keeps the alpha channel.
+HBITMAP ColorBitmap(const IconCacheEntry* pEntry)
+{
+    LONG w = pEntry->nWidth, h = pEntry->nHeight;
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};   // top row first
+    void* pBits = NULL;
+    HBITMAP hColor = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    if (hColor != NULL && pBits != NULL)
+        memcpy(pBits, EntryColor(pEntry), (size_t)(w * h * 4));
+    return hColor;
+}
+
 // An icon made from an entry's pixels; true also for an entry of a program without an icon.
 bool IconFromEntry(const IconCacheEntry* pEntry, HICON* phIcon)
 {
     *phIcon = NULL;
     if (pEntry->nWidth == 0)
         return true;
-    LONG w = pEntry->nWidth, h = pEntry->nHeight;
-    HBITMAP hMask = CreateBitmap(w, pEntry->nMaskHeight, 1, 1, EntryMask(pEntry));
-    HBITMAP hColor = NULL;
-    if (pEntry->bColor)
-    {
-        // A DIB section keeps the alpha channel, which the icon then draws with.
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;   // top row first
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        void* pBits = NULL;
-        hColor = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
-        if (hColor != NULL && pBits != NULL)
-            memcpy(pBits, EntryColor(pEntry), (size_t)(w * h * 4));
-    }
+    HBITMAP hMask = MaskBitmap(pEntry);
+    HBITMAP hColor = pEntry->bColor ? ColorBitmap(pEntry) : NULL;
     if (hMask != NULL && (hColor != NULL || !pEntry->bColor))
     {
         ICONINFO ii = {TRUE, 0, 0, hMask, hColor};
@@ -222,6 +226,120 @@ bool IconFromEntry(const IconCacheEntry* pEntry, HICON* phIcon)
     if (hMask != NULL)
         DeleteObject(hMask);
     return *phIcon != NULL;
+}
+
+// A 32-bit top-down DIB section selected into a memory DC, for comparing drawings pixel by pixel.
+class CSurface
+{
+public:
+    CSurface(LONG w, LONG h) : m_w(w), m_h(h), m_pBits(NULL), m_hBitmap(NULL), m_hDC(CreateCompatibleDC(NULL)), m_hOld(NULL)
+    {
+        BITMAPINFO bi = {};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* pBits = NULL;
+        m_hBitmap = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
+        m_pBits = (DWORD*)pBits;
+        if (m_hDC != NULL && m_hBitmap != NULL && m_pBits != NULL)
+            m_hOld = SelectObject(m_hDC, m_hBitmap);
+    }
+    ~CSurface()
+    {
+        if (m_hOld != NULL)
+            SelectObject(m_hDC, m_hOld);
+        if (m_hDC != NULL)
+            DeleteDC(m_hDC);
+        if (m_hBitmap != NULL)
+            DeleteObject(m_hBitmap);
+    }
+    bool Ready() const { return m_hOld != NULL; }
+    HDC DC() const { return m_hDC; }
+    // Every pixel drawn so far (GDI may batch its drawing).
+    const DWORD* Pixels() const
+    {
+        GdiFlush();
+        return m_pBits;
+    }
+    bool Fill(COLORREF cr)
+    {
+        HBRUSH hBrush = CreateSolidBrush(cr);
+        RECT rc = {0, 0, m_w, m_h};
+        bool bFilled = hBrush != NULL && FillRect(m_hDC, &rc, hBrush);
+        if (hBrush != NULL)
+            DeleteObject(hBrush);
+        return bFilled;
+    }
+
+private:
+    CSurface(const CSurface&) = delete;
+    CSurface& operator=(const CSurface&) = delete;
+    LONG m_w, m_h;
+    DWORD* m_pBits;
+    HBITMAP m_hBitmap;
+    HDC m_hDC;
+    HGDIOBJ m_hOld;
+};
+
+// Whether the image of the entry draws what DrawIconEx draws of the icon: on black, on white
+// and on the menu's two backgrounds, every pixel the same.
+bool DrawsAsIcon(HICON hIcon, const IconCacheEntry* pEntry)
+{
+    LONG w = pEntry->nWidth, h = pEntry->nHeight;
+    CSurface icon(w, h), image(w, h);
+    CIconImage* pImage = CIconImage::FromEntry(pEntry);
+    bool bSame = pImage != NULL && icon.Ready() && image.Ready();
+    const COLORREF aBack[] = {RGB(0, 0, 0), RGB(255, 255, 255), GetSysColor(COLOR_MENU), GetSysColor(COLOR_HIGHLIGHT)};
+    for (int i = 0; bSame && i < (int)_countof(aBack); i++)
+    {
+        bSame = icon.Fill(aBack[i]) && image.Fill(aBack[i]) &&
+                DrawIconEx(icon.DC(), 0, 0, hIcon, w, h, 0, NULL, DI_NORMAL) && pImage->Draw(image.DC(), 0, 0) &&
+                memcmp(icon.Pixels(), image.Pixels(), (size_t)(w * h) * 4) == 0;
+    }
+    if (pImage != NULL)
+        pImage->Release();
+    return bSame;
+}
+
+// Chooses how the menu draws a new entry: from its bitmaps where that is proven to draw what
+// DrawIconEx draws, at the menu's icon size on a display of more than 256 colours; else by an
+// icon made of its pixels. A blended icon's colours are premultiplied as DrawIconEx's drawing on
+// black shows them, so that no rounding rule of the system's is assumed.
+void ChooseDrawing(HICON hIcon, IconCacheEntry* pEntry)
+{
+    pEntry->nDraw = ICON_DRAW_HANDLE;
+    LONG w = pEntry->nWidth, h = pEntry->nHeight;
+    if (hIcon == NULL || w != s_cache.key.cxIcon || h != s_cache.key.cyIcon || s_cache.key.nBitsPixel < 16)
+        return;
+    DWORD* pColor = (DWORD*)EntryColor(pEntry);
+    DWORD nPixels = (DWORD)(w * h);
+    bool bAlpha = false;
+    for (DWORD i = 0; pEntry->bColor && !bAlpha && i < nPixels; i++)
+        bAlpha = (pColor[i] >> 24) != 0;
+    if (!bAlpha)
+    {
+        pEntry->nDraw = ICON_DRAW_MASK;
+        if (!DrawsAsIcon(hIcon, pEntry))
+            pEntry->nDraw = ICON_DRAW_HANDLE;
+        return;
+    }
+    CSurface black(w, h);
+    DWORD* pRaw = (DWORD*)Alloc(nPixels * 4);
+    if (pRaw == NULL || !black.Ready() || !black.Fill(RGB(0, 0, 0)) ||
+        !DrawIconEx(black.DC(), 0, 0, hIcon, w, h, 0, NULL, DI_NORMAL))
+    {
+        Free(pRaw);
+        return;
+    }
+    memcpy(pRaw, pColor, nPixels * 4);
+    const DWORD* pOnBlack = black.Pixels();
+    for (DWORD i = 0; i < nPixels; i++)
+        pColor[i] = (pOnBlack[i] & 0x00FFFFFFu) | (pRaw[i] & 0xFF000000u);
+    pEntry->nDraw = ICON_DRAW_ALPHA;
+    if (!DrawsAsIcon(hIcon, pEntry))
+    {
+        memcpy(pColor, pRaw, nPixels * 4);
+        pEntry->nDraw = ICON_DRAW_HANDLE;
+    }
+    Free(pRaw);
 }
 
 // The icon's bitmaps into an entry: the colour pixels as 32-bit values with their alpha, the
@@ -296,6 +414,8 @@ BYTE* MakeEntry(const WCHAR* pszPath, const WIN32_FILE_ATTRIBUTE_DATA* pData, HI
             Free(p);
             p = NULL;
         }
+        else
+            ChooseDrawing(hIcon, (IconCacheEntry*)p);
     }
     if (ii.hbmColor != NULL)
         DeleteObject(ii.hbmColor);
@@ -412,14 +532,21 @@ void SaveIconCache()
     ReleaseState();
 }
 
-HICON LoadProgramIcon(const WCHAR* pszFullPath)
+HICON LoadProgramIcon(const WCHAR* pszFullPath, CIconImage** ppImage)
 {
+    *ppImage = NULL;
     WIN32_FILE_ATTRIBUTE_DATA data;
     bool bKeyed = s_cache.bOpen && GetFileAttributesExW(pszFullPath, GetFileExInfoStandard, &data);
     HICON hIcon = NULL;
     for (int i = 0; bKeyed && i < s_cache.nOld; i++)
     {
-        if (SameFile(s_cache.apOld[i], pszFullPath, &data) && IconFromEntry(s_cache.apOld[i], &hIcon))
+        const IconCacheEntry* pEntry = s_cache.apOld[i];
+        if (!SameFile(pEntry, pszFullPath, &data))
+            continue;
+        // An image's colours may be premultiplied: such an entry is never made an icon.
+        bool bMade = pEntry->nDraw != ICON_DRAW_HANDLE ? (*ppImage = CIconImage::FromEntry(pEntry)) != NULL
+                                                        : IconFromEntry(pEntry, &hIcon);
+        if (bMade)
         {
             s_cache.abUsed[i] = true;
             return hIcon;
@@ -457,4 +584,78 @@ bool ReplaceFileWhole(const WCHAR* pszPath, const BYTE* pData, DWORD cb)
         return false;
     }
     return ReplaceWithTemp(sTemp, pszPath);
+}
+
+CIconImage* CIconImage::FromEntry(const IconCacheEntry* pEntry)
+{
+    if (pEntry->nDraw == ICON_DRAW_HANDLE || pEntry->nWidth == 0)
+        return NULL;
+    CIconImage* pImage = new CIconImage;
+    if (pImage == NULL)
+        return NULL;
+    pImage->m_nDraw = pEntry->nDraw;
+    pImage->m_nWidth = pEntry->nWidth;
+    pImage->m_nHeight = pEntry->nHeight;
+    pImage->m_hMask = MaskBitmap(pEntry);
+    pImage->m_hColor = pEntry->bColor ? ColorBitmap(pEntry) : NULL;
+    if (pImage->m_hMask == NULL || (pEntry->bColor && pImage->m_hColor == NULL))
+    {
+        pImage->Release();
+        return NULL;
+    }
+    return pImage;
+}
+
+CIconImage::~CIconImage()
+{
+    if (m_hColor != NULL)
+        DeleteObject(m_hColor);
+    if (m_hMask != NULL)
+        DeleteObject(m_hMask);
+}
+
+CIconImage* CIconImage::AddRef()
+{
+    m_nRefs++;
+    return this;
+}
+
+void CIconImage::Release()
+{
+    if (--m_nRefs == 0)
+        delete this;
+}
+
+// What DrawIconEx does with an icon at its own size: an icon with alpha is blended; any other
+// is ANDed with its mask, then XORed with its colours (or with the mask's lower half).
+bool CIconImage::Draw(HDC hDC, int x, int y) const
+{
+    CMemoryDC memDC(hDC);
+    if (memDC == NULL)
+        return false;
+    int w = m_nWidth, h = m_nHeight;
+    if (m_nDraw == ICON_DRAW_ALPHA)
+    {
+        CGdiSelect color(memDC, m_hColor, false);
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        return GdiAlphaBlend(hDC, x, y, w, h, memDC, 0, 0, w, h, blend) != FALSE;
+    }
+    // A monochrome source gives the text colour for its 0 bits and the background colour for its 1 bits.
+    COLORREF crText = SetTextColor(hDC, RGB(0, 0, 0));
+    COLORREF crBack = SetBkColor(hDC, RGB(255, 255, 255));
+    bool bDrawn;
+    {
+        CGdiSelect mask(memDC, m_hMask, false);
+        bDrawn = BitBlt(hDC, x, y, w, h, memDC, 0, 0, SRCAND) != FALSE;
+        if (m_hColor == NULL)
+            bDrawn = bDrawn && BitBlt(hDC, x, y, w, h, memDC, 0, h, SRCINVERT);
+    }
+    if (m_hColor != NULL)
+    {
+        CGdiSelect color(memDC, m_hColor, false);
+        bDrawn = bDrawn && BitBlt(hDC, x, y, w, h, memDC, 0, 0, SRCINVERT);
+    }
+    SetBkColor(hDC, crBack);
+    SetTextColor(hDC, crText);
+    return bDrawn;
 }

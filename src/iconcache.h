@@ -6,7 +6,7 @@
 
 #define ICON_CACHE_NAME L"Zorvel.iconcache"
 #define ICON_CACHE_MAGIC 0x4349565Au   // "ZVIC"
-#define ICON_CACHE_VERSION 1u
+#define ICON_CACHE_VERSION 2u
 #define ICON_CACHE_MAX 256             // programs per file; more are extracted every time
 
 // The file: this header, then nEntries entries, each an IconCacheEntry followed by the program's
@@ -38,6 +38,17 @@ struct IconCacheEntry
     LONG nWidth, nHeight;   // 0 and 0: the program has no icon
     LONG nMaskHeight;       // the icon's height, or twice that for a mask-only icon
     DWORD bColor;           // not 0: colour pixels follow the path
+    DWORD nDraw;            // ICON_DRAW_*: how the menu draws the entry
+};
+
+// How an entry is drawn. Making an icon handle of the pixels costs more than everything else
+// of a start from the cache, so an entry whose drawing from its own bitmaps was found, when it
+// was made, to give what DrawIconEx gives of the icon is drawn that way (CIconImage).
+enum
+{
+    ICON_DRAW_HANDLE = 0,   // an icon is made of the pixels and drawn as such
+    ICON_DRAW_ALPHA = 1,    // the colour pixels, premultiplied by their alpha, blended
+    ICON_DRAW_MASK = 2,     // the mask and then the colour pixels (or the mask's lower half)
 };
 
 DWORD IconCacheChecksum(const BYTE* pData, DWORD cb);
@@ -50,8 +61,32 @@ DWORD IconCacheChecksum(const BYTE* pData, DWORD cb);
 void OpenIconCache();
 void CloseIconCache();
 void SaveIconCache();
-// The first small icon of a program file (null when it has none); the caller owns it.
-HICON LoadProgramIcon(const WCHAR* pszFullPath);
+// A cached icon drawn from its own bitmaps, exactly as DrawIconEx draws the icon it was made
+// from at its own size. Shared by the records of one program: the last Release deletes it.
+class CIconImage
+{
+public:
+    static CIconImage* FromEntry(const IconCacheEntry* pEntry);
+    CIconImage* AddRef();
+    void Release();
+    bool Draw(HDC hDC, int x, int y) const;
+    HBITMAP Mask() const { return m_hMask; }
+
+private:
+    CIconImage() : m_nRefs(1), m_nDraw(ICON_DRAW_HANDLE), m_nWidth(0), m_nHeight(0), m_hColor(NULL), m_hMask(NULL) {}
+    ~CIconImage();
+    CIconImage(const CIconImage&) = delete;
+    CIconImage& operator=(const CIconImage&) = delete;
+    int m_nRefs;
+    DWORD m_nDraw;
+    LONG m_nWidth, m_nHeight;
+    HBITMAP m_hColor;   // 32-bit DIB section; null for a mask-only icon
+    HBITMAP m_hMask;    // monochrome
+};
+
+// The first small icon of a program file: an icon (the caller owns it), or from the cache an
+// image (*ppImage, the caller holds a reference), or neither when the program has none.
+HICON LoadProgramIcon(const WCHAR* pszFullPath, CIconImage** ppImage);
 
 // Writes the bytes to the file whole or not at all; false when the file was left as it was.
 bool ReplaceFileWhole(const WCHAR* pszPath, const BYTE* pData, DWORD cb);

@@ -20,7 +20,8 @@
 struct SharedIcon
 {
     const WCHAR* pszPath;   // the record's m_sFullPath
-    HICON hIcon;            // the record's own icon; null when the program has none
+    HICON hIcon;            // the record's own icon, or
+    CIconImage* pImage;     // its image from the cache; both null when the program has none
 };
 
 static SharedIcon s_aShared[SHARED_ICON_MAX];
@@ -38,24 +39,25 @@ void EndIconSharing()
     CloseIconCache();
 }
 
-// A copy of the icon of an earlier record of the program (null when it has none); false when no
-// earlier record of this build names it.
-static bool CopySharedIcon(const WCHAR* pszPath, HICON* phIcon)
+// A copy of the icon of an earlier record of the program, or another reference to its image
+// (both null when it has none); false when no earlier record of this build names it.
+static bool CopySharedIcon(const WCHAR* pszPath, HICON* phIcon, CIconImage** ppImage)
 {
     for (int i = 0; i < s_nShared; i++)
     {
         if (wcscmp(s_aShared[i].pszPath, pszPath) != 0)
             continue;
         *phIcon = s_aShared[i].hIcon != NULL ? CopyIcon(s_aShared[i].hIcon) : NULL;
+        *ppImage = s_aShared[i].pImage != NULL ? s_aShared[i].pImage->AddRef() : NULL;
         return s_aShared[i].hIcon == NULL || *phIcon != NULL;
     }
     return false;
 }
 
-static void ShareIcon(const WCHAR* pszPath, HICON hIcon)
+static void ShareIcon(const WCHAR* pszPath, HICON hIcon, CIconImage* pImage)
 {
     if (s_nShared >= 0 && s_nShared < SHARED_ICON_MAX)
-        s_aShared[s_nShared++] = {pszPath, hIcon};
+        s_aShared[s_nShared++] = {pszPath, hIcon, pImage};
 }
 
 static void ForgetSharedIcon(const WCHAR* pszPath)
@@ -70,7 +72,7 @@ static void ForgetSharedIcon(const WCHAR* pszPath)
 // ---- Item records ----
 
 CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
-    : CEditorItem(*pItem), m_hIcon(NULL), m_bEnable(0), m_nMatch(0), m_bTitle(0), m_bOwnIcon(false)
+    : CEditorItem(*pItem), m_hIcon(NULL), m_pImage(NULL), m_bEnable(0), m_nMatch(0), m_bTitle(0), m_bOwnIcon(false)
 {
     m_sFullPath[0] = 0;
     // A result that does not fit the buffer leaves no usable path in it: treat it as not found.
@@ -84,10 +86,10 @@ CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
         m_bEnable = 1;
         HICON hSmall = NULL;
         ZPROFILE_SPAN(PROFILE_ICON);
-        if (!CopySharedIcon(m_sFullPath, &hSmall))
+        if (!CopySharedIcon(m_sFullPath, &hSmall, &m_pImage))
         {
-            hSmall = LoadProgramIcon(m_sFullPath);
-            ShareIcon(m_sFullPath, hSmall);
+            hSmall = LoadProgramIcon(m_sFullPath, &m_pImage);
+            ShareIcon(m_sFullPath, hSmall, m_pImage);
         }
         if (hSmall != NULL)
         {
@@ -105,7 +107,7 @@ CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
 }
 
 CMenuItem::CMenuItem(const WCHAR* pszName, HICON hIcon, int bEnable, int nMatch, int bTitle)
-    : m_hIcon(hIcon), m_bEnable(bEnable), m_nMatch(nMatch), m_bTitle(bTitle), m_bOwnIcon(false)
+    : m_hIcon(hIcon), m_pImage(NULL), m_bEnable(bEnable), m_nMatch(nMatch), m_bTitle(bTitle), m_bOwnIcon(false)
 {
     m_sFullPath[0] = 0;
     SafeCopy(m_sName, _countof(m_sName) - 1, pszName);
@@ -117,6 +119,8 @@ CMenuItem::~CMenuItem()
     // Stock icons (IDI_ERROR, IDI_WARNING) are shared by the system and must stay.
     if (m_bOwnIcon && m_hIcon != NULL)
         DestroyIcon(m_hIcon);
+    if (m_pImage != NULL)
+        m_pImage->Release();
 }
 
 int CMenuItem::SetTitle(const WCHAR* pszTitle, int bEnable)
@@ -217,7 +221,7 @@ void OnDrawItem(DRAWITEMSTRUCT* lpDIS)
     bool bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
     bool bDisabled = (lpDIS->itemState & ODS_GRAYED) != 0;
     DrawItemBackground(lpDIS->hDC, &lpDIS->rcItem, bSelected);
-    DrawItemIcon(lpDIS->hDC, &lpDIS->rcItem, pItem->m_hIcon, bSelected, bDisabled);
+    DrawItemIcon(lpDIS->hDC, &lpDIS->rcItem, pItem->m_hIcon, pItem->m_pImage, bSelected, bDisabled);
     bool bBold = pItem->m_bDefault != 0 || pItem->m_nMatch != 0;
     DrawItemText(lpDIS->hDC, &lpDIS->rcItem, pItem->m_sName, bBold, bSelected, bDisabled, pItem->m_bTitle != 0);
 }
@@ -227,15 +231,18 @@ void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected)
     FillRect(hDC, pRect, GetSysColorBrush(bSelected ? COLOR_HIGHLIGHT : COLOR_MENU));
 }
 
-void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, bool bSelected, bool bDisabled)
+void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, const CIconImage* pImage, bool bSelected, bool bDisabled)
 {
-    if (hIcon == NULL)
+    if (hIcon == NULL && pImage == NULL)
         return;
     int x = pRect->left + 2, y = pRect->top + 2;
     int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
     if (!bDisabled)
     {
-        DrawIconEx(hDC, x, y, hIcon, cx, cy, 0, NULL, DI_NORMAL);
+        if (pImage != NULL)
+            pImage->Draw(hDC, x, y);
+        else
+            DrawIconEx(hDC, x, y, hIcon, cx, cy, 0, NULL, DI_NORMAL);
         return;
     }
     int nColor = bSelected ? COLOR_HIGHLIGHT : COLOR_MENU;
@@ -244,8 +251,16 @@ void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, bool bSelected, bool 
     if (memDC != NULL && bitmap.Get() != NULL)
     {
         // The background brush makes the icon's transparent parts the item's colour, which
-        // DrawGrayIcon then leaves unwritten.
-        DrawIconEx(memDC, 0, 0, hIcon, cx, cy, 0, GetSysColorBrush(nColor), DI_NORMAL);
+        // DrawGrayIcon then leaves unwritten. An image is drawn on the background as DrawIconEx
+        // draws an icon with a brush.
+        if (pImage != NULL)
+        {
+            RECT rc = {0, 0, cx, cy};
+            FillRect(memDC, &rc, GetSysColorBrush(nColor));
+            pImage->Draw(memDC, 0, 0);
+        }
+        else
+            DrawIconEx(memDC, 0, 0, hIcon, cx, cy, 0, GetSysColorBrush(nColor), DI_NORMAL);
         DrawGrayIcon(hDC, memDC, x, y, cx, cy, GetSysColor(nColor));
     }
 }

@@ -5,11 +5,14 @@
 #include <windows.h>
 #include "config.h"
 
+class CIconImage;
+
 // Item data of every owner-drawn item: an editor record plus what drawing needs.
 class CMenuItem : public CEditorItem
 {
 public:
     HICON m_hIcon;
+    CIconImage* m_pImage;   // instead of m_hIcon: the program's icon from the icon cache
     WCHAR m_sFullPath[PATH_CCH];
     int m_bEnable;
     int m_nMatch;
@@ -48,7 +51,7 @@ int ItemHeight();
 void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS);
 void OnDrawItem(DRAWITEMSTRUCT* lpDIS);
 void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected);
-void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, bool bSelected, bool bDisabled);
+void DrawItemIcon(HDC hDC, const RECT* pRect, HICON hIcon, const CIconImage* pImage, bool bSelected, bool bDisabled);
 void DrawGrayIcon(HDC hDestDC, HDC hSrcDC, int x, int y, int nWidth, int nHeight, COLORREF crBackground);
 // The title as drawn in the rectangle: shortened in the middle when it does not fit, so that the
 // end of the file name stays visible. pszOut holds TITLE_CCH units (the platform may write up to

@@ -235,6 +235,15 @@ IconCacheEntry* FirstEntry(std::string& s)
     return (IconCacheEntry*)&s[sizeof(IconCacheHeader)];
 }
 
+// The file's entry number n (from 0), as the writer laid them out: the editors' order.
+IconCacheEntry* EntryAt(std::string& s, int n)
+{
+    size_t nOffset = sizeof(IconCacheHeader);
+    for (int i = 0; i < n; i++)
+        nOffset += ((IconCacheEntry*)&s[nOffset])->cbEntry;
+    return (IconCacheEntry*)&s[nOffset];
+}
+
 // A damage that keeps the checksum right, so that only the entries' own checks can see it.
 void Resum(std::string& s)
 {
@@ -281,8 +290,49 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"HugeIcon",
                    [](std::string& s) { FirstEntry(s)->nWidth = FirstEntry(s)->nHeight = 100000; Resum(s); }},
         DamageCase{"MaskOfTheWrongHeight",
-                   [](std::string& s) { FirstEntry(s)->nMaskHeight += 1; Resum(s); }}),
+                   [](std::string& s) { FirstEntry(s)->nMaskHeight += 1; Resum(s); }},
+        DamageCase{"UnknownDrawing", [](std::string& s) { FirstEntry(s)->nDraw = ICON_DRAW_MASK + 1; Resum(s); }},
+        DamageCase{"BlendingAMaskOnlyIcon",
+                   [](std::string& s) { EntryAt(s, 1)->nDraw = ICON_DRAW_ALPHA; Resum(s); }},
+        DamageCase{"DrawingAProgramWithoutIcon",
+                   [](std::string& s) { EntryAt(s, 2)->nDraw = ICON_DRAW_MASK; Resum(s); }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.pszName); });
+
+// The entries say how they are drawn: an icon with alpha blended from premultiplied colours, a
+// mask-only icon by its mask, and from the file the menu's records hold images, not icons, so
+// that the comparison above is one of the images' drawing. An entry for which that drawing was
+// not proven (ICON_DRAW_HANDLE) is drawn through an icon made of its pixels, with the same result.
+TEST_F(IconCacheTest, CachedIconsAreDrawnFromTheirBitmapsWhereThatWasProvenTheSame)
+{
+    Pixels extracted = BuildAndDraw();
+    std::string s = zt::ReadBytes(Cache());
+    ASSERT_EQ(3u, Header(s)->nEntries);
+    EXPECT_EQ((DWORD)ICON_DRAW_ALPHA, EntryAt(s, 0)->nDraw);
+    EXPECT_EQ((DWORD)ICON_DRAW_MASK, EntryAt(s, 1)->nDraw);
+    EXPECT_EQ((DWORD)ICON_DRAW_HANDLE, EntryAt(s, 2)->nDraw) << "a program without an icon";
+
+    Load(m_editors);
+    const int nFirst = Menu().FirstListedPosition();
+    for (int i = 0; i < 2; i++)
+    {
+        CMenuItem* pItem = Menu().GetItemAt(nFirst + i);
+        ASSERT_NE(nullptr, pItem);
+        EXPECT_NE(nullptr, pItem->m_pImage) << i;
+        EXPECT_EQ(nullptr, pItem->m_hIcon) << i;
+    }
+    Release();
+
+    // The mask-only icon's entry as a system where the proof failed writes it.
+    EntryAt(s, 1)->nDraw = ICON_DRAW_HANDLE;
+    Resum(s);
+    ASSERT_TRUE(zt::WriteTextFile(Cache(), s));
+    Load(m_editors);
+    CMenuItem* pMask = Menu().GetItemAt(nFirst + 1);
+    ASSERT_NE(nullptr, pMask);
+    EXPECT_EQ(nullptr, pMask->m_pImage);
+    EXPECT_NE(nullptr, pMask->m_hIcon);
+    EXPECT_TRUE(DrawEditorItems(Menu()) == extracted) << "the menu's image differs";
+}
 
 TEST_F(IconCacheTest, TheFileKeepsOnlyTheProgramsListed)
 {

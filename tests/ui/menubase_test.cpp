@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "commander.h"
 #include "config.h"
+#include "iconcache.h"
 #include "menuex.h"
 #include "menufixture.h"
 #include "menusupport.h"
@@ -251,8 +252,31 @@ static std::vector<COLORREF> IconPixels(HICON hIcon)
     return pixels;
 }
 
-// A program named by several editors is read for its icon once: each later record owns a copy,
-// which stays when the first record goes. A program without icons gives none to any record.
+// The pixels of an item's icon as the menu draws it on white; empty when it draws none.
+static std::vector<COLORREF> ItemIconPixels(const CMenuItem* pItem)
+{
+    std::vector<COLORREF> pixels;
+    HDC hScreen = GetDC(NULL);
+    HDC hDC = CreateCompatibleDC(hScreen);
+    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, 20, 20);
+    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    RECT rc = {0, 0, 20, 20};
+    FillRect(hDC, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    DrawItemIcon(hDC, &rc, pItem->m_hIcon, pItem->m_pImage, false, false);   // at (2, 2)
+    if (pItem->m_hIcon != NULL || pItem->m_pImage != NULL)
+        for (int y = 2; y < 18; y++)
+            for (int x = 2; x < 18; x++)
+                pixels.push_back(GetPixel(hDC, x, y));
+    SelectObject(hDC, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hDC);
+    ReleaseDC(NULL, hScreen);
+    return pixels;
+}
+
+// A program named by several editors is read for its icon once: each later record has its own
+// copy or reference, which stays when the first record goes; so with icons extracted and with
+// images from the icon cache (the second build). A program without icons gives none to any record.
 TEST_F(MenuTest, EditorsOfOneProgramEachOwnItsIcon)
 {
     zt::EditorDef bare;
@@ -260,24 +284,33 @@ TEST_F(MenuTest, EditorsOfOneProgramEachOwnItsIcon)
     bare.sPath = zt::ExeDir() + L"StubEditor.exe";   // a program without icons
     zt::EditorDef bareAgain = bare;
     bareAgain.sName = L"Bare again";
-    Load({Ed(L"Def"), bare, Ed(L"Def again"), bareAgain});
-    CMenuItem* pFirst = Menu().GetItemAt(1);
-    CMenuItem* pAgain = Menu().GetItemAt(4);
-    ASSERT_TRUE(pFirst && pAgain);
     HICON hOwn = NULL;
     ASSERT_EQ(1u, ExtractIconExW(zt::ExistingProgram().c_str(), 0, NULL, &hOwn, 1));
     const std::vector<COLORREF> expected = IconPixels(hOwn);
     DestroyIcon(hOwn);
     ASSERT_EQ(256u, expected.size());
-    EXPECT_EQ(expected, IconPixels(pFirst->m_hIcon));
-    EXPECT_EQ(expected, IconPixels(pAgain->m_hIcon));
-    EXPECT_NE(pFirst->m_hIcon, pAgain->m_hIcon);
-    EXPECT_EQ(nullptr, Menu().GetItemAt(3)->m_hIcon);
-    EXPECT_EQ(nullptr, Menu().GetItemAt(5)->m_hIcon);
+    for (bool bCached : {false, true})
+    {
+        SCOPED_TRACE(bCached ? "from the cache" : "extracted");
+        Load({Ed(L"Def"), bare, Ed(L"Def again"), bareAgain});
+        CMenuItem* pFirst = Menu().GetItemAt(1);
+        CMenuItem* pAgain = Menu().GetItemAt(4);
+        ASSERT_TRUE(pFirst && pAgain);
+        EXPECT_EQ(bCached, pFirst->m_pImage != nullptr);
+        EXPECT_EQ(bCached, pAgain->m_pImage != nullptr);
+        EXPECT_EQ(expected, ItemIconPixels(pFirst));
+        EXPECT_EQ(expected, ItemIconPixels(pAgain));
+        if (!bCached)
+        {
+            EXPECT_NE(pFirst->m_hIcon, pAgain->m_hIcon);
+        }
+        EXPECT_TRUE(ItemIconPixels(Menu().GetItemAt(3)).empty());
+        EXPECT_TRUE(ItemIconPixels(Menu().GetItemAt(5)).empty());
 
-    // The first record goes with its item: the copy stays whole.
-    ASSERT_EQ(1, Menu().DeleteItemAt(1));
-    EXPECT_EQ(expected, IconPixels(pAgain->m_hIcon));
+        // The first record goes with its item: the other's icon stays whole.
+        ASSERT_EQ(1, Menu().DeleteItemAt(1));
+        EXPECT_EQ(expected, ItemIconPixels(pAgain));
+    }
 }
 
 // ---- Records are released with their items ----
@@ -305,6 +338,13 @@ TEST_F(MenuTest, RecordsAreReleasedOnRebuildRemovalAndDestruction)
     Menu().LoadMainMenu();
     EXPECT_EQ(7, LiveRecords());
     EXPECT_FALSE(IconAlive(hExtracted)) << "the old record's own icon is destroyed on rebuild";
+    // Rebuilt, the records hold the program's image from the icon cache, one image for both
+    // editors of the program; it goes with the last of them.
+    CIconImage* pImage = Menu().GetItemAt(1)->m_pImage;
+    ASSERT_NE(nullptr, pImage);
+    EXPECT_EQ(pImage, Menu().GetItemAt(3)->m_pImage);
+    HBITMAP hMask = pImage->Mask();
+    ASSERT_EQ((DWORD)OBJ_BITMAP, GetObjectType(hMask));
 
     Menu().m_pGroup = Group({L"page.htm"});
     Menu().UpdateMainMenu();
@@ -321,11 +361,11 @@ TEST_F(MenuTest, RecordsAreReleasedOnRebuildRemovalAndDestruction)
     }
     EXPECT_EQ(6, LiveRecords());
 
-    hExtracted = Menu().GetItemAt(1)->m_hIcon;
+    EXPECT_EQ((DWORD)OBJ_BITMAP, GetObjectType(hMask)) << "the other editor of the program still holds it";
     delete m_pMenu;
     g_pMenu = m_pMenu = nullptr;
     EXPECT_EQ(0, LiveRecords());
-    EXPECT_FALSE(IconAlive(hExtracted));
+    EXPECT_EQ(0u, GetObjectType(hMask)) << "the image is deleted with its records";
     // Stock icons are shared: still usable after their records went.
     EXPECT_TRUE(IconAlive(LoadIconW(NULL, IDI_ERROR)));
     EXPECT_TRUE(IconAlive(LoadIconW(NULL, IDI_WARNING)));
