@@ -6,10 +6,20 @@
 #include "pathutil.h"
 #include "utility.h"
 #include <shellapi.h>
+#include <new>
 #include <string.h>
 #include <wchar.h>
 
 namespace {
+
+// A program whose icon was extracted in the build: its path (a copy), its file as keyed, and its
+// record's icon, borrowed until the entry is made or the record goes (ForgetCachedIcon).
+struct PendingIcon
+{
+    WCHAR* pszPath;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    HICON hIcon;
+};
 
 // What one build of the menu found: the file as read (when it could be trusted), which of its
 // entries were asked for, and the entries made for programs it did not hold.
@@ -26,6 +36,10 @@ struct CacheState
     int nOld;
     BYTE* apNew[ICON_CACHE_MAX];
     int nNew;
+    // Programs extracted in the build, whose entries the writer makes from their records' icons.
+    PendingIcon aPending[ICON_CACHE_MAX];
+    int nPending;
+    HANDLE hWriter;              // the thread that makes the entries and writes the file
 };
 
 CacheState s_cache;
@@ -177,8 +191,10 @@ void ReleaseState()
     Free(s_cache.pFile);
     for (int i = 0; i < s_cache.nNew; i++)
         Free(s_cache.apNew[i]);
+    for (int i = 0; i < s_cache.nPending; i++)
+        Free(s_cache.aPending[i].pszPath);
     s_cache.pFile = NULL;
-    s_cache.nOld = s_cache.nNew = 0;
+    s_cache.nOld = s_cache.nNew = s_cache.nPending = 0;
     s_cache.bOpen = s_cache.bChanged = s_cache.bPending = false;
 }
 
@@ -442,8 +458,14 @@ HICON ExtractFromFile(const WCHAR* pszPath, bool* pbSure)
     return NULL;
 }
 
+// Whether the build already has the program, as an entry made or one to make.
 bool HasNewEntry(const WCHAR* pszPath)
 {
+    for (int i = 0; i < s_cache.nPending; i++)
+    {
+        if (wcscmp(s_cache.aPending[i].pszPath, pszPath) == 0)
+            return true;
+    }
     for (int i = 0; i < s_cache.nNew; i++)
     {
         const IconCacheEntry* pEntry = (const IconCacheEntry*)s_cache.apNew[i];
@@ -452,6 +474,32 @@ bool HasNewEntry(const WCHAR* pszPath)
     }
     return false;
 }
+
+// The entry of a pending program, made now; the program leaves the pending ones.
+void MakePendingEntry(int i)
+{
+    PendingIcon& pending = s_cache.aPending[i];
+    BYTE* pEntry = s_cache.nNew < ICON_CACHE_MAX ? MakeEntry(pending.pszPath, &pending.data, pending.hIcon) : NULL;
+    if (pEntry != NULL)
+        s_cache.apNew[s_cache.nNew++] = pEntry;
+    Free(pending.pszPath);
+    // The others keep their order, which is the file's.
+    s_cache.nPending--;
+    memmove(&s_cache.aPending[i], &s_cache.aPending[i + 1], (size_t)(s_cache.nPending - i) * sizeof(PendingIcon));
+}
+
+// Takes a program extracted in the build for the writer.
+void AddPending(const WCHAR* pszPath, const WIN32_FILE_ATTRIBUTE_DATA* pData, HICON hIcon)
+{
+    size_t cch = wcslen(pszPath) + 1;
+    WCHAR* pszCopy = (WCHAR*)Alloc((DWORD)(cch * sizeof(WCHAR)));
+    if (pszCopy == NULL)
+        return;
+    wmemcpy(pszCopy, pszPath, cch);
+    s_cache.aPending[s_cache.nPending++] = {pszCopy, *pData, hIcon};
+    s_cache.bChanged = true;
+}
+
 
 // The file's bytes for the entries asked for in the build: the old ones still valid, then the
 // new ones; null when they cannot be put together.
@@ -485,6 +533,31 @@ BYTE* AssembleFile(DWORD* pcb)
     return pData;
 }
 
+// The writer's work: the new entries from the borrowed icons, then the file, then the state let go.
+void WriteCache()
+{
+    while (s_cache.nPending > 0)
+        MakePendingEntry(0);
+    DWORD cb = 0;
+    BYTE* pData = AssembleFile(&cb);
+    if (pData != NULL)
+        ReplaceFileWhole(s_cache.sPath, pData, cb);
+    Free(pData);
+    ReleaseState();
+}
+
+DWORD WINAPI WriterThread(void*)
+{
+    WriteCache();
+    return 0;
+}
+
+// The process ends with the file written, not with a write cut off halfway.
+struct WriterAtExit
+{
+    ~WriterAtExit() { FinishIconCacheWrite(); }
+} s_writerAtExit;
+
 } // namespace
 
 DWORD IconCacheChecksum(const BYTE* pData, DWORD cb)
@@ -499,6 +572,7 @@ DWORD IconCacheChecksum(const BYTE* pData, DWORD cb)
 void OpenIconCache()
 {
     SaveIconCache();
+    FinishIconCacheWrite();
     ReleaseState();
     if (!MakeCachePath(s_cache.sPath))
         return;
@@ -522,14 +596,35 @@ void CloseIconCache()
 
 void SaveIconCache()
 {
+    FinishIconCacheWrite();
     if (!s_cache.bPending)
         return;
-    DWORD cb = 0;
-    BYTE* pData = AssembleFile(&cb);
-    if (pData != NULL)
-        ReplaceFileWhole(s_cache.sPath, pData, cb);
-    Free(pData);
-    ReleaseState();
+    // Making the entries and flushing the file take as long as extracting the icons did: a
+    // thread of their own leaves the menu answering the user meanwhile.
+    s_cache.bPending = false;
+    s_cache.hWriter = CreateThread(NULL, 0, WriterThread, NULL, 0, NULL);
+    if (s_cache.hWriter == NULL)
+        WriteCache();
+}
+
+void FinishIconCacheWrite()
+{
+    if (s_cache.hWriter == NULL)
+        return;
+    WaitForSingleObject(s_cache.hWriter, INFINITE);
+    CloseHandle(s_cache.hWriter);
+    s_cache.hWriter = NULL;
+}
+
+void ForgetCachedIcon(HICON hIcon)
+{
+    FinishIconCacheWrite();
+    // An icon that goes before the writer came (a menu built again at once) gives its entry now.
+    for (int i = s_cache.nPending - 1; i >= 0; i--)
+    {
+        if (s_cache.aPending[i].hIcon == hIcon)
+            MakePendingEntry(i);
+    }
 }
 
 HICON LoadProgramIcon(const WCHAR* pszFullPath, CIconImage** ppImage)
@@ -554,15 +649,9 @@ HICON LoadProgramIcon(const WCHAR* pszFullPath, CIconImage** ppImage)
     }
     bool bSure = false;
     hIcon = ExtractFromFile(pszFullPath, &bSure);
-    if (bKeyed && bSure && s_cache.nNew < ICON_CACHE_MAX && !HasNewEntry(pszFullPath))
-    {
-        BYTE* pEntry = MakeEntry(pszFullPath, &data, hIcon);
-        if (pEntry != NULL)
-        {
-            s_cache.apNew[s_cache.nNew++] = pEntry;
-            s_cache.bChanged = true;
-        }
-    }
+    // The entry is made after the menu is on screen (SaveIconCache), from the record's icon.
+    if (bKeyed && bSure && s_cache.nPending < ICON_CACHE_MAX && !HasNewEntry(pszFullPath))
+        AddPending(pszFullPath, &data, hIcon);
     return hIcon;
 }
 
@@ -590,9 +679,12 @@ CIconImage* CIconImage::FromEntry(const IconCacheEntry* pEntry)
 {
     if (pEntry->nDraw == ICON_DRAW_HANDLE || pEntry->nWidth == 0)
         return NULL;
-    CIconImage* pImage = new CIconImage;
-    if (pImage == NULL)
+    // From the process heap, as the cache's other memory: one that cannot be had leaves the
+    // program to be extracted.
+    void* pMemory = Alloc(sizeof(CIconImage));
+    if (pMemory == NULL)
         return NULL;
+    CIconImage* pImage = new (pMemory) CIconImage;
     pImage->m_nDraw = pEntry->nDraw;
     pImage->m_nWidth = pEntry->nWidth;
     pImage->m_nHeight = pEntry->nHeight;
@@ -623,7 +715,10 @@ CIconImage* CIconImage::AddRef()
 void CIconImage::Release()
 {
     if (--m_nRefs == 0)
-        delete this;
+    {
+        this->~CIconImage();
+        Free(this);
+    }
 }
 
 // What DrawIconEx does with an icon at its own size: an icon with alpha is blended; any other

@@ -55,12 +55,17 @@ DWORD IconCacheChecksum(const BYTE* pData, DWORD cb);
 
 // The menu's build opens the cache before its first editor item and closes it after its last.
 // In between, LoadProgramIcon takes an unchanged program's icon from the cache and extracts the
-// others. Closing keeps the programs asked for, and no others, for SaveIconCache, which writes
-// the file whole (a temporary file, then a replace) when anything changed; a file that cannot be
-// written leaves the menu as it would be without a cache.
+// others. Closing keeps the programs asked for, and no others, for SaveIconCache, which, when
+// anything changed, starts a thread that makes the entries of the extracted programs from their
+// records' icons and writes the file whole (a temporary file, then a replace); a file that cannot
+// be written leaves the menu as it would be without a cache. FinishIconCacheWrite waits for that
+// thread (opening the cache again and the process's end do too); a record whose icon was
+// extracted calls ForgetCachedIcon before it destroys the icon.
 void OpenIconCache();
 void CloseIconCache();
 void SaveIconCache();
+void FinishIconCacheWrite();
+void ForgetCachedIcon(HICON hIcon);
 // A cached icon drawn from its own bitmaps, exactly as DrawIconEx draws the icon it was made
 // from at its own size. Shared by the records of one program: the last Release deletes it.
 class CIconImage

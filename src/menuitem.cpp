@@ -118,7 +118,10 @@ CMenuItem::~CMenuItem()
     ForgetSharedIcon(m_sFullPath);
     // Stock icons (IDI_ERROR, IDI_WARNING) are shared by the system and must stay.
     if (m_bOwnIcon && m_hIcon != NULL)
+    {
+        ForgetCachedIcon(m_hIcon);   // the cache's writer may be reading it
         DestroyIcon(m_hIcon);
+    }
     if (m_pImage != NULL)
         m_pImage->Release();
 }

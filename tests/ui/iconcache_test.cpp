@@ -141,6 +141,7 @@ protected:
         Load(m_editors);
         Pixels pixels = DrawEditorItems(Menu());
         SaveIconCache();
+        FinishIconCacheWrite();
         Release();
         return pixels;
     }
