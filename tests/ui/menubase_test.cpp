@@ -9,6 +9,7 @@
 #include "menufixture.h"
 #include "menusupport.h"
 #include "zorvel.h"
+#include <functional>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -231,19 +232,20 @@ TEST_F(MenuTest, EditorRecordsFindTheirProgramAndIcon)
     EXPECT_EQ(LoadIconW(NULL, IDI_WARNING), pOther->m_hIcon);
 }
 
-// The pixels of a small icon as drawn on white; empty without an icon.
-static std::vector<COLORREF> IconPixels(HICON hIcon)
+// The 16 x 16 pixels at (nAt, nAt) of what the drawing puts on white; empty when it draws nothing.
+static std::vector<COLORREF> DrawnOnWhite(int nAt, const std::function<bool(HDC, const RECT&)>& draw)
 {
     std::vector<COLORREF> pixels;
     HDC hScreen = GetDC(NULL);
     HDC hDC = CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, 16, 16);
+    const int nSize = 16 + 2 * nAt;
+    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, nSize, nSize);
     HGDIOBJ hOld = SelectObject(hDC, hBitmap);
-    RECT rc = {0, 0, 16, 16};
+    RECT rc = {0, 0, nSize, nSize};
     FillRect(hDC, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    if (hIcon != NULL && DrawIconEx(hDC, 0, 0, hIcon, 16, 16, 0, NULL, DI_NORMAL))
-        for (int y = 0; y < 16; y++)
-            for (int x = 0; x < 16; x++)
+    if (draw(hDC, rc))
+        for (int y = nAt; y < nAt + 16; y++)
+            for (int x = nAt; x < nAt + 16; x++)
                 pixels.push_back(GetPixel(hDC, x, y));
     SelectObject(hDC, hOld);
     DeleteObject(hBitmap);
@@ -252,26 +254,21 @@ static std::vector<COLORREF> IconPixels(HICON hIcon)
     return pixels;
 }
 
-// The pixels of an item's icon as the menu draws it on white; empty when it draws none.
+// The pixels of a small icon as drawn on white; empty without an icon.
+static std::vector<COLORREF> IconPixels(HICON hIcon)
+{
+    return DrawnOnWhite(0, [&](HDC hDC, const RECT&) {
+        return hIcon != NULL && DrawIconEx(hDC, 0, 0, hIcon, 16, 16, 0, NULL, DI_NORMAL);
+    });
+}
+
+// The pixels of an item's icon as the menu draws it on white (2 pixels in); empty when it has none.
 static std::vector<COLORREF> ItemIconPixels(const CMenuItem* pItem)
 {
-    std::vector<COLORREF> pixels;
-    HDC hScreen = GetDC(NULL);
-    HDC hDC = CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, 20, 20);
-    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
-    RECT rc = {0, 0, 20, 20};
-    FillRect(hDC, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    DrawItemIcon(hDC, &rc, pItem->m_hIcon, pItem->m_pImage, false, false);   // at (2, 2)
-    if (pItem->m_hIcon != NULL || pItem->m_pImage != NULL)
-        for (int y = 2; y < 18; y++)
-            for (int x = 2; x < 18; x++)
-                pixels.push_back(GetPixel(hDC, x, y));
-    SelectObject(hDC, hOld);
-    DeleteObject(hBitmap);
-    DeleteDC(hDC);
-    ReleaseDC(NULL, hScreen);
-    return pixels;
+    return DrawnOnWhite(2, [&](HDC hDC, const RECT& rc) {
+        DrawItemIcon(hDC, &rc, pItem->m_hIcon, pItem->m_pImage, false, false);
+        return pItem->m_hIcon != NULL || pItem->m_pImage != NULL;
+    });
 }
 
 // A program named by several editors is read for its icon once: each later record has its own
