@@ -79,6 +79,9 @@ DWORD EntrySize(const IconCacheEntry* pEntry)
         pEntry->nMaskHeight != (pEntry->bColor ? h : 2 * h) || pEntry->nDraw > ICON_DRAW_MASK ||
         (pEntry->nDraw == ICON_DRAW_ALPHA && !pEntry->bColor))
         return 0;
+    // An image is drawn at its own size, which must be the menu's.
+    if (pEntry->nDraw != ICON_DRAW_HANDLE && (w != s_cache.key.cxIcon || h != s_cache.key.cyIcon))
+        return 0;
     if (pEntry->bColor)
         cb += (DWORD)(w * h * 4);
     return cb + Align4(MaskStride(w) * (DWORD)pEntry->nMaskHeight);

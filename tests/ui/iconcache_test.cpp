@@ -295,6 +295,18 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"UnknownDrawing", [](std::string& s) { FirstEntry(s)->nDraw = ICON_DRAW_MASK + 1; Resum(s); }},
         DamageCase{"BlendingAMaskOnlyIcon",
                    [](std::string& s) { EntryAt(s, 1)->nDraw = ICON_DRAW_ALPHA; Resum(s); }},
+        DamageCase{"ImageOfAnotherSize",
+                   [](std::string& s) {
+                       // A 16 x 8 icon: the same bytes hold 16 x 8 colour pixels and a mask of 16 x 8.
+                       IconCacheEntry* pEntry = FirstEntry(s);
+                       DWORD cbMaskBefore = (pEntry->nMaskHeight * 2 + 3) & ~3u;
+                       pEntry->nHeight = pEntry->nMaskHeight = 8;
+                       DWORD cbMaskAfter = (8 * 2 + 3) & ~3u;
+                       pEntry->cbEntry -= 16 * 8 * 4 + (cbMaskBefore - cbMaskAfter);
+                       s.erase(sizeof(IconCacheHeader) + pEntry->cbEntry, 16 * 8 * 4 + (cbMaskBefore - cbMaskAfter));
+                       Header(s)->cbFile = (DWORD)s.size();
+                       Resum(s);
+                   }},
         DamageCase{"DrawingAProgramWithoutIcon",
                    [](std::string& s) { EntryAt(s, 2)->nDraw = ICON_DRAW_MASK; Resum(s); }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.pszName); });
