@@ -3,6 +3,8 @@
 // stub editor records which editor was chosen for which file.
 #include <gtest/gtest.h>
 #include "heldinput.h"
+#include "iconcache.h"
+#include "iconprogram.h"
 #include "menue2e.h"
 #include <algorithm>
 
@@ -52,6 +54,46 @@ TEST_F(MenuE2ETest, OpensAtTheMouseCursorWithPositionOne)
     EXPECT_EQ(pt.y, rc.top);
     zt::PressKey(VK_ESCAPE);
     ExpectZorvelEnds();
+}
+
+// ---- The icon cache ----
+
+// The cache is written by a thread of its own once the menu is on screen: a menu closed at once
+// still leaves the whole file when Zorvel ends, and no temporary file. Forty programs with icons
+// of their own keep that thread busy for longer than the menu is open.
+TEST_F(MenuE2ETest, AMenuClosedAtOnceLeavesTheWholeIconCache)
+{
+    const int nPrograms = 40;
+    std::vector<EditorDef> editors;
+    for (int i = 0; i < nPrograms; i++)
+    {
+        std::wstring sProgram = m_work.File(L"icon" + std::to_wstring(i) + L".exe");
+        ASSERT_TRUE(zt::MakeIconProgram(Stub(), sProgram, zt::AlphaIconImage(16, i + 1)));
+        editors.push_back(EditorDef{L"Icon " + std::to_wstring(i), sProgram, L"", L"txt,", 0});
+    }
+    WriteIni(editors);
+    StartPanel({L"one.txt"});
+    const std::wstring sCache = m_prog.Dir() + ICON_CACHE_NAME;
+    ASSERT_FALSE(zt::FileExists(sCache));
+    StartZorvel(L"one.txt");
+    // Esc as soon as the menu is there and idle (its first idle moment starts the writer).
+    ASSERT_NE(nullptr, zt::WaitForMenuWindow(m_zorvel.Pid(), 15000, 1));
+    ASSERT_EQ(0u, WaitForInputIdle(m_zorvel.Handle(), 5000));
+    zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+    std::string s = zt::ReadBytes(sCache);
+    ASSERT_GE(s.size(), sizeof(IconCacheHeader));
+    const IconCacheHeader* pHeader = (const IconCacheHeader*)s.data();
+    EXPECT_EQ(ICON_CACHE_MAGIC, pHeader->dwMagic);
+    EXPECT_EQ(s.size(), (size_t)pHeader->cbFile);
+    EXPECT_EQ((DWORD)nPrograms, pHeader->nEntries);
+    EXPECT_EQ(IconCacheChecksum((const BYTE*)s.data() + sizeof(IconCacheHeader), (DWORD)(s.size() - sizeof(IconCacheHeader))),
+              pHeader->dwChecksum);
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW((m_prog.Dir() + L"*.tmp").c_str(), &fd);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, hFind) << "a temporary file was left";
+    if (hFind != INVALID_HANDLE_VALUE)
+        FindClose(hFind);
 }
 
 // ---- Choosing with keys and the mouse ----
