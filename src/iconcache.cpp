@@ -214,16 +214,28 @@ HBITMAP MaskBitmap(const IconCacheEntry* pEntry)
     return CreateBitmap(pEntry->nWidth, pEntry->nMaskHeight, 1, 1, EntryMask(pEntry));
 }
 
-// The entry's colour pixels as a DIB section, which keeps the alpha channel.
+// A 32-bit DIB section, top row first, which keeps the alpha channel; *ppBits its pixels.
+HBITMAP CreateDib32(LONG w, LONG h, void** ppBits)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    *ppBits = NULL;
+    HBITMAP hBitmap = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, ppBits, NULL, 0);
+    if (hBitmap != NULL && *ppBits == NULL)
+    {
+        DeleteObject(hBitmap);
+        hBitmap = NULL;
+    }
+    return hBitmap;
+}
+
+// The entry's colour pixels as a DIB section.
 HBITMAP ColorBitmap(const IconCacheEntry* pEntry)
 {
-    LONG w = pEntry->nWidth, h = pEntry->nHeight;
-    BITMAPINFO bi = {};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};   // top row first
     void* pBits = NULL;
-    HBITMAP hColor = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
-    if (hColor != NULL && pBits != NULL)
-        memcpy(pBits, EntryColor(pEntry), (size_t)(w * h * 4));
+    HBITMAP hColor = CreateDib32(pEntry->nWidth, pEntry->nHeight, &pBits);
+    if (hColor != NULL)
+        memcpy(pBits, EntryColor(pEntry), (size_t)(pEntry->nWidth * pEntry->nHeight * 4));
     return hColor;
 }
 
@@ -247,42 +259,25 @@ bool IconFromEntry(const IconCacheEntry* pEntry, HICON* phIcon)
     return *phIcon != NULL;
 }
 
-// A 32-bit top-down DIB section selected into a memory DC, for comparing drawings pixel by pixel.
+// A 32-bit DIB section selected into a memory DC, for comparing drawings pixel by pixel.
 class CSurface
 {
 public:
-    CSurface(LONG w, LONG h) : m_w(w), m_h(h), m_pBits(NULL), m_hBitmap(NULL), m_hDC(CreateCompatibleDC(NULL)), m_hOld(NULL)
-    {
-        BITMAPINFO bi = {};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* pBits = NULL;
-        m_hBitmap = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
-        m_pBits = (DWORD*)pBits;
-        if (m_hDC != NULL && m_hBitmap != NULL && m_pBits != NULL)
-            m_hOld = SelectObject(m_hDC, m_hBitmap);
-    }
-    ~CSurface()
-    {
-        if (m_hOld != NULL)
-            SelectObject(m_hDC, m_hOld);
-        if (m_hDC != NULL)
-            DeleteDC(m_hDC);
-        if (m_hBitmap != NULL)
-            DeleteObject(m_hBitmap);
-    }
-    bool Ready() const { return m_hOld != NULL; }
-    HDC DC() const { return m_hDC; }
+    CSurface(LONG w, LONG h)
+        : m_w(w), m_h(h), m_dc(NULL), m_pBits(NULL), m_bitmap(m_dc, CreateDib32(w, h, &m_pBits)) {}
+    bool Ready() const { return m_dc != NULL && m_bitmap.Get() != NULL; }
+    HDC DC() const { return m_dc; }
     // Every pixel drawn so far (GDI may batch its drawing).
     const DWORD* Pixels() const
     {
         GdiFlush();
-        return m_pBits;
+        return (const DWORD*)m_pBits;
     }
     bool Fill(COLORREF cr)
     {
         HBRUSH hBrush = CreateSolidBrush(cr);
         RECT rc = {0, 0, m_w, m_h};
-        bool bFilled = hBrush != NULL && FillRect(m_hDC, &rc, hBrush);
+        bool bFilled = hBrush != NULL && FillRect(m_dc, &rc, hBrush);
         if (hBrush != NULL)
             DeleteObject(hBrush);
         return bFilled;
@@ -292,10 +287,9 @@ private:
     CSurface(const CSurface&) = delete;
     CSurface& operator=(const CSurface&) = delete;
     LONG m_w, m_h;
-    DWORD* m_pBits;
-    HBITMAP m_hBitmap;
-    HDC m_hDC;
-    HGDIOBJ m_hOld;
+    CMemoryDC m_dc;
+    void* m_pBits;
+    CGdiSelect m_bitmap;   // owns the DIB section
 };
 
 // Whether the image of the entry draws what DrawIconEx draws of the icon: on black, on white
@@ -503,7 +497,6 @@ void AddPending(const WCHAR* pszPath, const WIN32_FILE_ATTRIBUTE_DATA* pData, HI
     s_cache.bChanged = true;
 }
 
-
 // The file's bytes for the entries asked for in the build: the old ones still valid, then the
 // new ones; null when they cannot be put together.
 BYTE* AssembleFile(DWORD* pcb)
@@ -574,8 +567,10 @@ DWORD IconCacheChecksum(const BYTE* pData, DWORD cb)
 
 void OpenIconCache()
 {
-    SaveIconCache();
     FinishIconCacheWrite();
+    // A build that had no idle moment to start the writer is written now, on this thread.
+    if (s_cache.bPending)
+        WriteCache();
     ReleaseState();
     if (!MakeCachePath(s_cache.sPath))
         return;
@@ -599,8 +594,9 @@ void CloseIconCache()
 
 void SaveIconCache()
 {
-    FinishIconCacheWrite();
-    if (!s_cache.bPending)
+    // Every idle moment of the menu calls this: a write under way is left to run, and holds the
+    // state until the next build's opening waits for it.
+    if (s_cache.hWriter != NULL || !s_cache.bPending)
         return;
     // Making the entries and flushing the file take as long as extracting the icons did: a
     // thread of their own leaves the menu answering the user meanwhile.
