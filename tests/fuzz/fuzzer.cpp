@@ -189,8 +189,14 @@ void OnAbort(int)
     TerminateProcess(GetCurrentProcess(), 3);
 }
 
-DWORD WINAPI Watchdog(void*)
+DWORD WINAPI Watchdog(void* pReady)
 {
+    // A thread's start, and its first use of the runtime's formatting, take the process heap:
+    // done before the first input runs, so that an input holding the heap's lock cannot keep the
+    // watchdog from starting (under load a run once printed nothing, its watchdog not yet begun).
+    char sWarm[32];
+    _snprintf(sWarm, sizeof(sWarm) - 1, "%s %d", "watchdog", 0);
+    SetEvent((HANDLE)pReady);
     LONG nLast = -1;
     int nStill = 0;
     for (;;)
@@ -513,9 +519,16 @@ void InstallFaultReport()
     signal(SIGABRT, OnAbort);
     // No crash dialog: the report above is the whole story, and a dialog would hang a test run.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    HANDLE h = CreateThread(NULL, 0, Watchdog, NULL, 0, NULL);
+    HANDLE hReady = CreateEventW(NULL, TRUE, FALSE, NULL);
+    HANDLE h = hReady != NULL ? CreateThread(NULL, 0, Watchdog, hReady, 0, NULL) : NULL;
     if (h != NULL)
+    {
+        WaitForSingleObject(hReady, 10000);
         CloseHandle(h);
+    }
+    else if (hReady != NULL)
+        CloseHandle(hReady);
+    // The watchdog keeps the event's handle for as long as it runs, which is the process's life.
 }
 
 } // namespace fz
