@@ -8,6 +8,7 @@ function(zorvel_delay_libs out_var)
         find_program(CMAKE_DLLTOOL ${TOOLCHAIN_PREFIX}-dlltool REQUIRED)
     endif()
     set(libs)
+    set(keep)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/delay)
     file(GLOB defs ${CMAKE_SOURCE_DIR}/cmake/delay/*.def)
     foreach(def ${defs})
@@ -22,6 +23,14 @@ function(zorvel_delay_libs out_var)
         else()
             set(arch_def ${def})
             set(kill_at -k)
+            # ld 2.40 for i686 drops a delay-load stub that the program reaches only through its
+            # import slot (__imp__Name@N, as every dllimport call does): the slot is then left
+            # zero and the first call runs address 0. Naming each stub as undefined keeps it.
+            file(STRINGS ${def} names REGEX "@[0-9]+$")
+            foreach(name ${names})
+                string(STRIP "${name}" name)
+                list(APPEND keep "-Wl,-u,_${name}")
+            endforeach()
         endif()
         add_custom_command(OUTPUT ${lib}
             COMMAND ${CMAKE_DLLTOOL} --input-def ${arch_def} --dllname ${dll}.dll ${kill_at} --output-delaylib ${lib}
@@ -31,4 +40,5 @@ function(zorvel_delay_libs out_var)
     endforeach()
     add_custom_target(delaylibs DEPENDS ${libs})
     set(${out_var} ${libs} PARENT_SCOPE)
+    set(${out_var}_KEEP ${keep} PARENT_SCOPE)
 endfunction()

@@ -30,9 +30,24 @@ ls -l build/win32/Zorvel.exe build/win64/Zorvel.exe
 # A test that runs into its time limit is run once more (a failure is never repeated): on a loaded
 # machine a test program under Wine has hung once in a test that otherwise takes 0.3 seconds.
 again=(--repeat after-timeout:2)
-bash scripts/wine-session.sh build/win64 ctest --preset win64 "${again[@]}"
+status=0
+bash scripts/wine-session.sh build/win64 ctest --preset win64 "${again[@]}" || status=1
+if [ "$(bash scripts/probe32.sh --wine)" = yes ]; then
+    # The program users install, with its own 32-bit test programs and stand-ins.
+    bash scripts/wine-session.sh build/win32 ctest --preset win32 "${again[@]}" || status=1
+    # The same 32-bit Zorvel.exe behind the 64-bit stand-in file manager, as Windows shows it
+    # behind the 64-bit file manager: the 64-bit end-to-end tests drive it.
+    exe32="Z:$(cd build/win32 && pwd)/Zorvel.exe"
+    ZORVEL_TEST_EXE=${exe32//\//\\} bash scripts/wine-session.sh build/win64 \
+        ctest --preset win64 -R '^e2e_tests\.' "${again[@]}" || status=1
+else
+    echo "SKIPPED: this machine cannot run 32-bit programs; the 32-bit Zorvel.exe was built and its import slots checked, but none of its tests ran."
+    bash tests/import_check.sh --self build/win32/Zorvel.exe || status=1
+fi
 # The same tests with undefined-behaviour traps and the stack protector: a write past a fixed buffer
-# that leaves no visible trace in the run above ends the test here.
+# that leaves no visible trace in the run above ends the test here. 64-bit only: the traps find
+# the same faults in either build, and the 32-bit faults are the 32-bit run's to find.
 cmake --preset hardened
 cmake --build --preset hardened
-bash scripts/wine-session.sh build/hardened ctest --preset hardened "${again[@]}"
+bash scripts/wine-session.sh build/hardened ctest --preset hardened "${again[@]}" || status=1
+exit "$status"

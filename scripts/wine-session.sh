@@ -18,6 +18,15 @@ build=$(cd "$1" && pwd)
 shift
 
 export WINEPREFIX="$build/wineprefix"
+# The 64-bit loader starts 64-bit and 32-bit programs alike, each in a process of its own bitness.
+# Debian's /usr/bin/wine takes the 32-bit loader whenever wine32 is installed, which cannot start
+# a 64-bit program and makes a 32-bit-only prefix: every "wine" of the session is the 64-bit one.
+if [ -x /usr/lib/wine/wine64 ]; then
+    mkdir -p "$build/winebin"
+    printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' > "$build/winebin/wine"
+    chmod +x "$build/winebin/wine"
+    export PATH="$build/winebin:$PATH"
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb_pid=""
@@ -50,11 +59,21 @@ else
 fi
 export ZORVEL_XDISPLAY="$DISPLAY"
 
+# A prefix made before 32-bit Wine was installed has no SysWOW64 and cannot run 32-bit programs.
+if [ -f "$WINEPREFIX/.zorvel-ready" ] && [ "$(bash "$(dirname "$0")/probe32.sh" --wine)" = yes ] &&
+   [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+    echo "Making the Wine prefix $WINEPREFIX anew, for 32-bit programs"
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+fi
 if [ ! -f "$WINEPREFIX/.zorvel-ready" ]; then
     echo "Creating the Wine prefix $WINEPREFIX"
     wine wineboot -i >/dev/null 2>&1
     # Without a window manager every hide of a top-level window otherwise stalls for 2 s.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # A crash ends its test at once, with its backtrace on the output, instead of waiting behind
+    # the debugger's dialog until the test's time-out.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.zorvel-ready"
 fi

@@ -39,7 +39,7 @@ std::wstring AnswerMessageBox(HWND hDialog, DWORD nMs)
     } search = {hDialog, NULL};
     WaitUntil(nMs, [&] {
         EnumWindows(
-            [](HWND h, LPARAM lParam) -> BOOL {
+            [](HWND h, LPARAM lParam) CALLBACK -> BOOL {
                 Search* p = (Search*)lParam;
                 DWORD nPid = 0;
                 GetWindowThreadProcessId(h, &nPid);

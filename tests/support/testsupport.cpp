@@ -138,9 +138,24 @@ std::wstring ReadLog()
     return ReadLatin1(LogPath());
 }
 
+std::wstring ZorvelUnderTest()
+{
+    WCHAR s[MAX_PATH] = {};
+    DWORD n = GetEnvironmentVariableW(L"ZORVEL_TEST_EXE", s, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+        return s;
+    return ExeDir() + L"Zorvel.exe";
+}
+
+bool Is32BitProgram(const std::wstring& sExe)
+{
+    DWORD nType = 0;
+    return GetBinaryTypeW(sExe.c_str(), &nType) && nType == SCS_32BIT_BINARY;
+}
+
 ProgramFolder::ProgramFolder() : m_dir(L"prog")
 {
-    CopyFileW((ExeDir() + L"Zorvel.exe").c_str(), Exe().c_str(), FALSE);
+    CopyFileW(ZorvelUnderTest().c_str(), Exe().c_str(), FALSE);
 }
 
 Process::~Process()

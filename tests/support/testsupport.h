@@ -38,6 +38,13 @@ std::wstring LogPath();
 void ClearLog();
 std::wstring ReadLog();
 
+// The Zorvel.exe under test: the one built next to the test program, or the one that the
+// environment variable ZORVEL_TEST_EXE names (a Windows path), so that one test program can drive
+// the other build or a released file.
+std::wstring ZorvelUnderTest();
+// Whether the program is a 32-bit executable (read from its header).
+bool Is32BitProgram(const std::wstring& sExe);
+
 // Zorvel.exe copied into a folder of its own (the INI file lives next to it).
 class ProgramFolder
 {
