@@ -2,9 +2,11 @@
 # Builds and runs Zorvel's tests under Wine.
 #
 #   bash scripts/test.sh              the full run (what CI runs): installs what is missing, builds
-#                                     both programs (32-bit and 64-bit) and runs every test, then the
+#                                     both programs (32-bit and 64-bit) and runs every test on both
+#                                     (the 32-bit one where the kernel runs 32-bit code), then the
 #                                     unit, in-process and fuzz tests again in the hardened build.
 #   bash scripts/test.sh CTEST-ARGS   the quick loop while editing: rebuilds the 64-bit tree only
+#                                     (ZORVEL_PRESET=win32: the 32-bit one)
 #                                     and hands the arguments to ctest, e.g. -R Settings (one
 #                                     filter) or -R '^unit_tests\.' (one test program). The first
 #                                     time, when that tree is not configured yet, it installs and
@@ -13,12 +15,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -gt 0 ]; then
-    if [ ! -f build/win64/CMakeCache.txt ]; then
+    preset=${ZORVEL_PRESET:-win64}
+    if [ ! -f "build/$preset/CMakeCache.txt" ]; then
         bash scripts/setup.sh
-        cmake --preset win64
+        cmake --preset "$preset"
     fi
-    cmake --build --preset win64
-    exec bash scripts/wine-session.sh build/win64 ctest --preset win64 "$@"
+    cmake --build --preset "$preset"
+    exec bash scripts/wine-session.sh "build/$preset" ctest --preset "$preset" "$@"
 fi
 
 bash scripts/setup.sh
