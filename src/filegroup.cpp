@@ -112,7 +112,7 @@ bool CFileGroup::FileParts(const CFileNode* pFile, WCHAR* pszNative, const WCHAR
         return true;
     WCHAR sPath[PATH_CCH];
     if (wcslen(m_pszDir) + wcslen(pFile->m_sFile) + 1 > _countof(sPath))
-        return true;   // no System32 path of Zorvel's own length: left as it is
+        return true;   // longer than AddFile lets a path be: never one it mapped
     SafeFormat(sPath, _countof(sPath), L"%s%s", m_pszDir, pFile->m_sFile);
     int nForm = SysnativeFormHere(sPath, pszNative, PATH_CCH);
     if (nForm == SYSNATIVE_TOO_LONG)
