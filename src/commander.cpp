@@ -20,6 +20,7 @@ CCommander::CCommander(const WCHAR* sdir)
     m_ptMenu.y = 0;
     m_hListBox = NULL;
     m_nAutoSelected = -1;
+    m_bNativeSystemPaths = false;
     if (!ZASSERT(sdir != 0))
         return;
     ZASSERT(sdir[0] != L'"' && sdir[0] != 0 && sdir[1] == L':');
@@ -34,23 +35,26 @@ CCommander::~CCommander()
 
 // A 32-bit Zorvel under the 64-bit file manager sees another "Program Files" and System32 than the
 // file manager does, which explains editor paths that work there and not here: say so in the log.
-static void LogFileManagerBitness(HWND hFileManager)
+// True in that case: the file manager's System32 paths then name the native folder.
+static bool IsUnderNativeFileManager(HWND hFileManager)
 {
     BOOL bOwnWow64 = FALSE;
     if (!IsWow64Process(GetCurrentProcess(), &bOwnWow64) || !bOwnWow64)
-        return;   // a 64-bit Zorvel, or 32-bit Windows
+        return false;   // a 64-bit Zorvel, or 32-bit Windows
     DWORD nPid = 0;
     GetWindowThreadProcessId(hFileManager, &nPid);
     HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, nPid);
     if (hProcess == NULL)
-        return;
+        return false;
     BOOL bWow64 = TRUE;
-    if (IsWow64Process(hProcess, &bWow64) && !bWow64)
+    bool bNative = IsWow64Process(hProcess, &bWow64) && !bWow64;
+    if (bNative)
         DebugLog(L"32-bit Zorvel under a 64-bit file manager\n");
     CloseHandle(hProcess);
+    return bNative;
 }
 
-HWND CCommander::GetFocusedListBox()
+HWND CCommander::GetFocusedListBox(bool* pbNativeSystemPaths)
 {
     HWND hForeground = GetForegroundWindow();
     if (hForeground == NULL)
@@ -58,7 +62,9 @@ HWND CCommander::GetFocusedListBox()
     WCHAR sClass[NAME_CCH];
     if (GetClassNameW(hForeground, sClass, _countof(sClass)) == 0 || wcscmp(sClass, L"TTOTAL_CMD") != 0)
         return NULL;
-    LogFileManagerBitness(hForeground);
+    bool bNative = IsUnderNativeFileManager(hForeground);
+    if (pbNativeSystemPaths != NULL)
+        *pbNativeSystemPaths = bNative;
     DWORD nThread = GetWindowThreadProcessId(hForeground, NULL);
     DWORD nOwnThread = GetCurrentThreadId();
     if (!AttachThreadInput(nOwnThread, nThread, TRUE))
@@ -94,7 +100,7 @@ static WCHAR* ReadListLine(HWND hList, int nIndex)
 
 int CCommander::ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile)
 {
-    HWND hList = GetFocusedListBox();
+    HWND hList = GetFocusedListBox(&m_bNativeSystemPaths);
     if (hList == NULL)
     {
         MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(IDS_MSG_USE_F4));
@@ -289,14 +295,29 @@ WCHAR* CCommander::FetchFileName(WCHAR* filename, LONG_PTR nStyle)
 
 // The attributes of the file in the folder; none when the path does not fit the buffer whole: a
 // cut path names another file ("name....<cut>" is "name" to the system, and its extension differs
-// from the whole name's).
-static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile)
+// from the whole name's). bNativeSystem: a System32 path is looked up in the native folder, the
+// one the file manager showed, under its Sysnative name (which must fit the buffer too); the
+// redirection is not switched off instead, since that would also redirect every library this
+// thread loads meanwhile.
+static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bNativeSystem)
 {
     WCHAR sPath[PATH_CCH];
     SafeFormat(sPath, _countof(sPath), L"%s%s", pszDir, pszFile);
     DebugLog(L"AddFile filepath[%s]\n", sPath);
     if (wcslen(pszDir) + wcslen(pszFile) + 1 > _countof(sPath))
         return INVALID_FILE_ATTRIBUTES;
+    if (bNativeSystem)
+    {
+        WCHAR sNative[PATH_CCH];
+        int nForm = SysnativeFormHere(sPath, sNative, _countof(sNative));
+        if (nForm == SYSNATIVE_TOO_LONG)
+            return INVALID_FILE_ATTRIBUTES;
+        if (nForm == SYSNATIVE_MAPPED)
+        {
+            DebugLog(L"AddFile native filepath[%s]\n", sNative);
+            return GetFileAttributesW(sNative);
+        }
+    }
     return GetFileAttributesW(sPath);
 }
 
@@ -305,7 +326,7 @@ void CCommander::AddFile(WCHAR* filename)
     if (filename == NULL)
         return;
     DebugLog(L"AddFile [%s] from [%s]\n", filename, m_sDir);
-    DWORD nAttr = FileAttributesIn(m_sDir, filename);
+    DWORD nAttr = FileAttributesIn(m_sDir, filename, m_bNativeSystemPaths);
     // Trailing columns that survived FetchFileName are dropped blank by blank from the end.
     while (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
     {
@@ -316,7 +337,7 @@ void CCommander::AddFile(WCHAR* filename)
             return;
         }
         *pBlank = 0;
-        nAttr = FileAttributesIn(m_sDir, filename);
+        nAttr = FileAttributesIn(m_sDir, filename, m_bNativeSystemPaths);
     }
 
     const WCHAR* pszExt = GetExtension(filename);
@@ -341,6 +362,7 @@ void CCommander::AddFile(WCHAR* filename)
     CFileGroup* pNew = new CFileGroup(m_sDir, filename);
     if (pNew == NULL)
         return;
+    pNew->m_bNativeSystemPaths = m_bNativeSystemPaths;
     if (pLast == NULL)
         m_pFirstGroup = pNew;
     else

@@ -16,11 +16,16 @@ public:
     POINT m_ptMenu;
     HWND m_hListBox;
     int m_nAutoSelected;
+    // The file manager's System32 paths name the native folder, which this (32-bit) Zorvel
+    // reaches only through the Sysnative alias.
+    bool m_bNativeSystemPaths;
 
     explicit CCommander(const WCHAR* pszDir);
     ~CCommander();
 
-    static HWND GetFocusedListBox();
+    // *pbNativeSystemPaths (when given): whether the file manager is a 64-bit process and this
+    // Zorvel a 32-bit one on 64-bit Windows.
+    static HWND GetFocusedListBox(bool* pbNativeSystemPaths = NULL);
     // pszFile: take exactly this file; null: the selected lines of the list. pszCommandFile: the
     // file of the command line, taken alone when the list's current line cannot be read.
     int ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile = NULL);

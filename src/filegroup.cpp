@@ -42,6 +42,8 @@ CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* filename)
     m_sExtension = NULL;
     m_nShellOpen = 0;
     m_nMode = 0;
+    m_bNativeSystemPaths = false;
+    m_bSysnativeFiles = false;
     m_sEditor[0] = 0;
     m_sParam[0] = 0;
     if (!ZASSERT(filename != 0))
@@ -102,16 +104,41 @@ int CFileGroup::FindEditor()
 
 // ---- Launching ----
 
+bool CFileGroup::FileParts(const CFileNode* pFile, WCHAR* pszNative, const WCHAR** ppszDir, const WCHAR** ppszFile) const
+{
+    *ppszDir = m_pszDir;
+    *ppszFile = pFile->m_sFile;
+    if (!m_bSysnativeFiles)
+        return true;
+    WCHAR sPath[PATH_CCH];
+    if (wcslen(m_pszDir) + wcslen(pFile->m_sFile) + 1 > _countof(sPath))
+        return true;   // longer than AddFile lets a path be: never one it mapped
+    SafeFormat(sPath, _countof(sPath), L"%s%s", m_pszDir, pFile->m_sFile);
+    int nForm = SysnativeFormHere(sPath, pszNative, PATH_CCH);
+    if (nForm == SYSNATIVE_TOO_LONG)
+        return false;
+    if (nForm == SYSNATIVE_MAPPED)
+    {
+        *ppszDir = L"";
+        *ppszFile = pszNative;
+    }
+    return true;
+}
+
 int CFileGroup::BuildFileCommand(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd) const
 {
+    WCHAR sNative[PATH_CCH];
+    const WCHAR* pszDir = NULL;
+    const WCHAR* pszFile = NULL;
     // Measured first: a cut command line would name another file.
-    int nNeed = _scwprintf(L"\"%s\" %s \"%s%s\"", m_sEditor, m_sParam, m_pszDir, pFile->m_sFile);
+    int nNeed = FileParts(pFile, sNative, &pszDir, &pszFile)
+                    ? _scwprintf(L"\"%s\" %s \"%s%s\"", m_sEditor, m_sParam, pszDir, pszFile) : -1;
     if (nNeed < 0 || (size_t)nNeed >= cchCmd)
     {
         pszCmd[0] = 0;
         return -1;
     }
-    return SafeFormat(pszCmd, cchCmd, L"\"%s\" %s \"%s%s\"", m_sEditor, m_sParam, m_pszDir, pFile->m_sFile);
+    return SafeFormat(pszCmd, cchCmd, L"\"%s\" %s \"%s%s\"", m_sEditor, m_sParam, pszDir, pszFile);
 }
 
 int CFileGroup::BuildListLead(WCHAR* pszCmd, size_t cchCmd) const
@@ -124,11 +151,14 @@ int CFileGroup::AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLim
     int nTaken = 0;
     for (const CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
+        WCHAR sNative[PATH_CCH];
+        const WCHAR* pszDir = NULL;
+        const WCHAR* pszFile = NULL;
         // Only whole file parts: a path cut in half would open another file or none.
-        int nPart = _scwprintf(L" \"%s%s\"", m_pszDir, pFile->m_sFile);
+        int nPart = FileParts(pFile, sNative, &pszDir, &pszFile) ? _scwprintf(L" \"%s%s\"", pszDir, pszFile) : -1;
         if (nPart < 0 || nLen + nPart > nLimit || (size_t)(nLen + nPart) >= cchCmd)
             break;
-        nLen += SafeFormat(pszCmd + nLen, cchCmd - nLen, L" \"%s%s\"", m_pszDir, pFile->m_sFile);
+        nLen += SafeFormat(pszCmd + nLen, cchCmd - nLen, L" \"%s%s\"", pszDir, pszFile);
         nTaken++;
     }
     if (pnTaken != NULL)
@@ -169,6 +199,10 @@ HANDLE CFileGroup::Execute()
     DebugLog(L"Execute\n");
     if (m_pFiles == NULL)
         return NULL;
+    // A 64-bit editor sees System32 as the file manager does and gets its paths as they are; a
+    // 32-bit one is redirected as Zorvel is. The shell's "open" looks the file up in this process,
+    // and starts the program of the association from here, through the same redirection.
+    m_bSysnativeFiles = m_bNativeSystemPaths && (m_nShellOpen != 0 || Is32BitProgram(m_sEditor));
     if (m_nShellOpen != 0)
         return ShellOpenEach();
     if (m_sEditor[0] == 0)
@@ -190,7 +224,14 @@ HANDLE CFileGroup::ShellOpenEach()
     for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
         DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
-        sei.lpFile = pFile->m_sFile;
+        WCHAR sNative[PATH_CCH];
+        const WCHAR* pszDir = NULL;
+        const WCHAR* pszFile = NULL;
+        if (!FileParts(pFile, sNative, &pszDir, &pszFile))
+            continue;
+        // The Sysnative form is a whole path; the working folder stays the file manager's,
+        // a name that exists in either view.
+        sei.lpFile = pszFile;
         sei.hProcess = NULL;
         if (!ShellExecuteExW(&sei))
         {

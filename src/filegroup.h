@@ -29,6 +29,11 @@ public:
     const WCHAR* m_sExtension;   // points into the first file's name, without the dot
     SHORT m_nShellOpen;          // not 0: open each file with its system association
     SHORT m_nMode;               // 0 each file separately, else all files in one command line
+    // The file manager's System32 paths name the native folder (see CCommander).
+    bool m_bNativeSystemPaths;
+    // Execute's choice for the program that opens the files: it is redirected as this 32-bit
+    // Zorvel is, so its command lines carry System32 paths in their Sysnative form.
+    bool m_bSysnativeFiles;
     WCHAR m_sEditor[PATH_CCH];
     WCHAR m_sParam[PATH_CCH];
 
@@ -50,4 +55,8 @@ public:
     int BuildFileCommand(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd) const;
     int BuildListLead(WCHAR* pszCmd, size_t cchCmd) const;
     int AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLimit, int* pnTaken) const;
+    // The folder and name that a command line gives for the file: the file manager's, or with
+    // m_bSysnativeFiles the Sysnative form of a System32 path whole in pszNative (PATH_CCH units)
+    // and an empty folder. False when that form does not fit.
+    bool FileParts(const CFileNode* pFile, WCHAR* pszNative, const WCHAR** ppszDir, const WCHAR** ppszFile) const;
 };

@@ -114,6 +114,51 @@ bool BuildExePath(const WCHAR* pszName, WCHAR* pszPath, size_t cchPath)
     return bDone;
 }
 
+int SysnativeForm(const WCHAR* pszPath, const WCHAR* pszWindowsDir, WCHAR* pszOut, size_t cchOut)
+{
+    if (!ZASSERT(pszPath != 0) || !ZASSERT(pszWindowsDir != 0) || !ZASSERT(pszOut != 0 && cchOut > 0))
+        return SYSNATIVE_OUTSIDE;
+    static const WCHAR s_szSystem[] = L"\\System32";
+    static const WCHAR s_szNative[] = L"\\Sysnative";
+    const int nSystem = (int)_countof(s_szSystem) - 1;
+    size_t nWin = wcslen(pszWindowsDir);
+    if (nWin > 0 && pszWindowsDir[nWin - 1] == L'\\')
+        nWin--;   // a Windows folder at the root of its drive ("C:\")
+    size_t nPath = wcslen(pszPath);
+    if (nWin == 0 || nPath < nWin + nSystem)
+        return SYSNATIVE_OUTSIDE;
+    // Ordinal: file names compare by their upper-case letters, never by a locale's rules.
+    if (CompareStringOrdinal(pszPath, (int)nWin, pszWindowsDir, (int)nWin, TRUE) != CSTR_EQUAL ||
+        CompareStringOrdinal(pszPath + nWin, nSystem, s_szSystem, nSystem, TRUE) != CSTR_EQUAL)
+        return SYSNATIVE_OUTSIDE;
+    const WCHAR* pszRest = pszPath + nWin + nSystem;
+    if (pszRest[0] != 0 && pszRest[0] != L'\\')
+        return SYSNATIVE_OUTSIDE;   // "System32x" and the like
+    if (nPath + 1 + 1 > cchOut)     // "Sysnative" is one letter longer than "System32"
+    {
+        pszOut[0] = 0;
+        return SYSNATIVE_TOO_LONG;
+    }
+    SafeFormat(pszOut, cchOut, L"%.*s%s%s", (int)nWin, pszPath, s_szNative, pszRest);
+    return SYSNATIVE_MAPPED;
+}
+
+int SysnativeFormHere(const WCHAR* pszPath, WCHAR* pszOut, size_t cchOut)
+{
+    // The system's own Windows folder, which "%windir%" names, even where a user has a private one.
+    WCHAR sWindows[PATH_CCH];
+    UINT n = GetSystemWindowsDirectoryW(sWindows, _countof(sWindows));
+    if (n == 0 || n >= _countof(sWindows))
+        return SYSNATIVE_OUTSIDE;
+    return SysnativeForm(pszPath, sWindows, pszOut, cchOut);
+}
+
+bool Is32BitProgram(const WCHAR* pszExe)
+{
+    DWORD nType = 0;
+    return GetBinaryTypeW(pszExe, &nType) && nType == SCS_32BIT_BINARY;
+}
+
 HICON ExtractSmallIcon(const WCHAR* pszFullPath)
 {
     HICON hSmall = NULL;

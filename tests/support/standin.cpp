@@ -54,7 +54,8 @@ bool StandIn::Start(const std::vector<ListLine>& lines, const StandInOptions& op
     std::wstring sDesc = m_dir.File(L"list.txt");
     if (!WriteTextFileW(sDesc, desc))
         return false;
-    if (!m_proc.Start(ExeDir() + L"TcStandIn.exe", L"\"" + sDesc + L"\""))
+    std::wstring sProgram = options.sProgram.empty() ? ExeDir() + L"TcStandIn.exe" : options.sProgram;
+    if (!m_proc.Start(sProgram, L"\"" + sDesc + L"\""))
         return false;
     m_hMain = WaitForProcessWindow(m_proc.Pid(), L"TTOTAL_CMD", L"", 15000);
     if (m_hMain == NULL)

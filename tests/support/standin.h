@@ -27,6 +27,7 @@ struct StandInOptions
     bool bMultipleSel = false;
     bool bFocusMain = false;   // the keyboard focus on the main window, off the list
     int nDestroyAfter = 0;     // the list destroys itself at its N-th LB_GETTEXT
+    std::wstring sProgram;     // the stand-in to start; empty: the TcStandIn.exe of this build
 };
 
 // The stand-in file manager: started with its list, foreground and focused; ended on destruction.

@@ -158,6 +158,11 @@ ProgramFolder::ProgramFolder() : m_dir(L"prog")
     CopyFileW(ZorvelUnderTest().c_str(), Exe().c_str(), FALSE);
 }
 
+ProgramFolder::ProgramFolder(const std::wstring& sZorvelExe) : m_dir(L"prog")
+{
+    CopyFileW(sZorvelExe.c_str(), Exe().c_str(), FALSE);
+}
+
 Process::~Process()
 {
     Kill();

@@ -50,6 +50,7 @@ class ProgramFolder
 {
 public:
     ProgramFolder();
+    explicit ProgramFolder(const std::wstring& sZorvelExe);   // that Zorvel.exe instead
     std::wstring Exe() const { return m_dir.File(L"Zorvel.exe"); }
     std::wstring Ini() const { return m_dir.File(L"Zorvel.ini"); }
     const std::wstring& Dir() const { return m_dir.Path(); }

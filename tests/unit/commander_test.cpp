@@ -365,6 +365,39 @@ TEST_F(GroupTest, CommandLineLayouts)
     }
 }
 
+// A 32-bit editor behind a 64-bit file manager gets System32 paths in their Sysnative form, whole
+// paths or a folder and name; every other path, and every path for an editor that sees System32
+// as the file manager does, stays as the file manager gave it.
+TEST_F(GroupTest, SysnativeFilesOnlyForSystem32Paths)
+{
+    WCHAR sWin[PATH_CCH];
+    ASSERT_GT(GetSystemWindowsDirectoryW(sWin, PATH_CCH), 0u);
+    const std::wstring w = sWin;
+    const std::wstring sSys = w + L"\\System32\\";
+    const std::wstring sNat = w + L"\\Sysnative\\";
+    struct Case { const char* pszName; std::wstring sDir, sA, sB; bool bSysnative; std::wstring sPathA, sPathB; };
+    const Case cases[] = {
+        {"FolderAndName", sSys, L"a.txt", L"b c.txt", true, sNat + L"a.txt", sNat + L"b c.txt"},
+        {"FolderOfBranchLines", w + L"\\", L"System32\\a.txt", L"b c.txt", true, sNat + L"a.txt", w + L"\\b c.txt"},
+        {"WholePaths", L"", sSys + L"a.txt", L"D:\\W\\b c.txt", true, sNat + L"a.txt", L"D:\\W\\b c.txt"},
+        {"SysWow64", w + L"\\SysWOW64\\", L"a.txt", L"b c.txt", true, w + L"\\SysWOW64\\a.txt", w + L"\\SysWOW64\\b c.txt"},
+        {"LookAlike", w + L"\\System32x\\", L"a.txt", L"b c.txt", true, w + L"\\System32x\\a.txt", w + L"\\System32x\\b c.txt"},
+        {"EditorSeesTheNativeFolder", sSys, L"a.txt", L"b c.txt", false, sSys + L"a.txt", sSys + L"b c.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        CFileGroup group(c.sDir.c_str(), c.sA.c_str());
+        group.AppendFile(c.sB.c_str());
+        wcscpy(group.m_sEditor, L"D:\\Ed\\ed.exe");
+        wcscpy(group.m_sParam, L"-p");
+        group.m_bSysnativeFiles = c.bSysnative;
+        const std::wstring sLead = L"\"D:\\Ed\\ed.exe\" -p ";
+        EXPECT_EQ(sLead + L"\"" + c.sPathA + L"\"", EachFileLine(&group, group.m_pFiles)) << c.pszName;
+        EXPECT_EQ(sLead + L"\"" + c.sPathB + L"\"", EachFileLine(&group, group.m_pFiles->m_pNext)) << c.pszName;
+        EXPECT_EQ(sLead + L" \"" + c.sPathA + L"\" \"" + c.sPathB + L"\"", ListLine(&group)) << c.pszName;
+    }
+}
+
 TEST_F(GroupTest, AnEachFileLineThatDoesNotFitIsNotCut)
 {
     std::wstring sDir = L"D:\\" + std::wstring(254, L'd') + L"\\";
