@@ -5,14 +5,17 @@
 # PlainMenu.exe (a plain 30-item popup menu and nothing else), and the peak working set of each.
 # Prints every round, the medians and their ratios; asserts nothing.
 # Usage: bench/menu.sh [BUILD_DIR] [ROUNDS] [EDITORS] [PROGRAMS]   (defaults: build/win64, 15, 30,
-# one program per editor)
+# one program per editor; build/win32 is the 32-bit build)
 # BASELINE=path/to/another/Zorvel.exe adds that build to the same rounds: before and after figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/win64}
 rounds=${2:-15}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake --preset win64 -B "$build" >/dev/null
+    # A tree named win32 is the 32-bit one (benchmark programs and yardsticks too), any other 64-bit.
+    preset=win64
+    [ "$(basename "$build")" = win32 ] && preset=win32
+    cmake --preset "$preset" -B "$build" >/dev/null
 else
     cmake -S . -B "$build" >/dev/null   # picks up a newly added bench source
 fi

@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build/win64}
 rounds=${2:-9}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake --preset win64 -B "$build" >/dev/null
+    # A tree named win32 is the 32-bit one (benchmark programs and yardsticks too), any other 64-bit.
+    preset=win64
+    [ "$(basename "$build")" = win32 ] && preset=win32
+    cmake --preset "$preset" -B "$build" >/dev/null
 else
     cmake -S . -B "$build" >/dev/null   # picks up a newly added bench source
 fi

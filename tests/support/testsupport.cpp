@@ -1,5 +1,7 @@
 // Helpers shared by the test programs.
 #include "testsupport.h"
+#include "standin.h"
+#include <gtest/gtest.h>
 #include "config.h"
 #include "utility.h"
 #include <commctrl.h>
@@ -142,9 +144,27 @@ std::wstring ZorvelUnderTest()
 {
     WCHAR s[MAX_PATH] = {};
     DWORD n = GetEnvironmentVariableW(L"ZORVEL_TEST_EXE", s, MAX_PATH);
-    if (n > 0 && n < MAX_PATH)
-        return s;
-    return ExeDir() + L"Zorvel.exe";
+    if (n == 0)
+        return ExeDir() + L"Zorvel.exe";
+    // A program that is named but cannot be had fails the test: falling back to this build's
+    // own Zorvel.exe would let a run pass for a file it never started.
+    if (n >= MAX_PATH)
+    {
+        ADD_FAILURE() << "ZORVEL_TEST_EXE is longer than MAX_PATH";
+        return L"";
+    }
+    DWORD nAttr = GetFileAttributesW(s);
+    if (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY))
+        ADD_FAILURE() << "ZORVEL_TEST_EXE names no file: " << ToUtf8(s);
+    // Once per test program, so that a run's output shows which file it drove.
+    static bool s_bTold = false;
+    if (!s_bTold)
+    {
+        s_bTold = true;
+        printf("Zorvel under test (ZORVEL_TEST_EXE): %s\n", ToUtf8(s).c_str());
+        fflush(stdout);
+    }
+    return s;
 }
 
 bool Is32BitProgram(const std::wstring& sExe)
@@ -155,7 +175,9 @@ bool Is32BitProgram(const std::wstring& sExe)
 
 ProgramFolder::ProgramFolder() : m_dir(L"prog")
 {
-    CopyFileW(ZorvelUnderTest().c_str(), Exe().c_str(), FALSE);
+    std::wstring sSource = ZorvelUnderTest();
+    if (!CopyFileW(sSource.c_str(), Exe().c_str(), FALSE))
+        ADD_FAILURE() << "cannot copy " << ToUtf8(sSource) << " into the program folder: error " << GetLastError();
 }
 
 ProgramFolder::ProgramFolder(const std::wstring& sZorvelExe) : m_dir(L"prog")

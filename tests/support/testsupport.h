@@ -40,7 +40,8 @@ std::wstring ReadLog();
 
 // The Zorvel.exe under test: the one built next to the test program, or the one that the
 // environment variable ZORVEL_TEST_EXE names (a Windows path), so that one test program can drive
-// the other build or a released file.
+// the other build or a released file. A named file that is missing fails the running test (no
+// fall-back to the own build); the first call prints the file named.
 std::wstring ZorvelUnderTest();
 // Whether the program is a 32-bit executable (read from its header).
 bool Is32BitProgram(const std::wstring& sExe);
