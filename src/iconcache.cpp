@@ -30,6 +30,8 @@ struct CacheState
     bool bPending;               // closed with something to write
     WCHAR sPath[PATH_CCH];
     IconCacheHeader key;         // the display of this run
+    WCHAR sSystemDir[PATH_CCH];  // GetSystemDirectoryW, with a backslash; empty when unknown
+    DWORD nSystemView;           // ICON_VIEW_NATIVE or ICON_VIEW_WOW64: this process's
     BYTE* pFile;
     const IconCacheEntry* apOld[ICON_CACHE_MAX];
     bool abUsed[ICON_CACHE_MAX];
@@ -73,6 +75,8 @@ DWORD EntrySize(const IconCacheEntry* pEntry)
         return 0;
     DWORD cb = sizeof(IconCacheEntry) + Align4(pEntry->nPathLen * sizeof(WCHAR));
     LONG w = pEntry->nWidth, h = pEntry->nHeight;
+    if (pEntry->nView > ICON_VIEW_WOW64)
+        return 0;
     if (w == 0 && h == 0 && pEntry->nMaskHeight == 0 && pEntry->bColor == 0)
         return pEntry->nDraw == ICON_DRAW_HANDLE ? cb : 0;   // no icon
     if (w < 1 || w > 256 || h < 1 || h > 256 || pEntry->bColor > 1 ||
@@ -113,6 +117,35 @@ void ReadDisplayKey(IconCacheHeader* pKey)
     pKey->nDpiX = GetDeviceCaps(dc, LOGPIXELSX);
     pKey->nDpiY = GetDeviceCaps(dc, LOGPIXELSY);
     pKey->nBitsPixel = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+}
+
+// Which file a path names for this process; see ICON_VIEW_*. A path the system folder is not
+// recognised in (a short name) counts as shared.
+void ReadSystemView()
+{
+    BOOL bWow64 = FALSE;
+    s_cache.nSystemView = IsWow64Process(GetCurrentProcess(), &bWow64) && bWow64 ? ICON_VIEW_WOW64 : ICON_VIEW_NATIVE;
+    UINT n = GetSystemDirectoryW(s_cache.sSystemDir, PATH_CCH - 1);
+    if (n == 0 || n >= PATH_CCH - 1)
+        n = 0;
+    else if (s_cache.sSystemDir[n - 1] != L'\\')
+        s_cache.sSystemDir[n++] = L'\\';
+    s_cache.sSystemDir[n] = 0;
+}
+
+DWORD ViewOf(const WCHAR* pszPath)
+{
+    int nDir = (int)wcslen(s_cache.sSystemDir);
+    if (nDir == 0 || (int)wcslen(pszPath) <= nDir ||
+        CompareStringOrdinal(pszPath, nDir, s_cache.sSystemDir, nDir, TRUE) != CSTR_EQUAL)
+        return ICON_VIEW_SHARED;
+    return s_cache.nSystemView;
+}
+
+// An entry read in the other view of the system folder: not this process's to use or drop.
+bool OfOtherView(const IconCacheEntry* pEntry)
+{
+    return pEntry->nView != ICON_VIEW_SHARED && pEntry->nView != s_cache.nSystemView;
 }
 
 // The cache's path: its name in the INI file's folder; false when there is none.
@@ -204,7 +237,7 @@ void ReleaseState()
 bool SameFile(const IconCacheEntry* pEntry, const WCHAR* pszPath, const WIN32_FILE_ATTRIBUTE_DATA* pData)
 {
     return pEntry->nPathLen == wcslen(pszPath) && wmemcmp(EntryPath(pEntry), pszPath, pEntry->nPathLen) == 0 &&
-           pEntry->nSizeLow == pData->nFileSizeLow && pEntry->nSizeHigh == pData->nFileSizeHigh &&
+           pEntry->nView == ViewOf(pszPath) && pEntry->nSizeLow == pData->nFileSizeLow && pEntry->nSizeHigh == pData->nFileSizeHigh &&
            CompareFileTime(&pEntry->ftLastWrite, &pData->ftLastWriteTime) == 0;
 }
 
@@ -400,6 +433,7 @@ BYTE* MakeEntry(const WCHAR* pszPath, const WIN32_FILE_ATTRIBUTE_DATA* pData, HI
 {
     IconCacheEntry entry = {};
     entry.nPathLen = (DWORD)wcslen(pszPath);
+    entry.nView = ViewOf(pszPath);
     entry.nSizeLow = pData->nFileSizeLow;
     entry.nSizeHigh = pData->nFileSizeHigh;
     entry.ftLastWrite = pData->ftLastWriteTime;
@@ -575,6 +609,7 @@ void OpenIconCache()
     if (!MakeCachePath(s_cache.sPath))
         return;
     ReadDisplayKey(&s_cache.key);
+    ReadSystemView();
     s_cache.bOpen = true;
     ReadCacheFile();
 }
@@ -584,6 +619,19 @@ void CloseIconCache()
     if (!s_cache.bOpen)
         return;
     s_cache.bOpen = false;
+    // The other view's entries stay for the process of that view (the 32-bit and the 64-bit
+    // Zorvel in one folder), as far as the file has room beside this build's.
+    int nKept = s_cache.nNew + s_cache.nPending;
+    for (int i = 0; i < s_cache.nOld; i++)
+        nKept += s_cache.abUsed[i] ? 1 : 0;
+    for (int i = 0; i < s_cache.nOld && nKept < ICON_CACHE_MAX; i++)
+    {
+        if (!s_cache.abUsed[i] && OfOtherView(s_cache.apOld[i]))
+        {
+            s_cache.abUsed[i] = true;
+            nKept++;
+        }
+    }
     bool bDropped = false;
     for (int i = 0; i < s_cache.nOld; i++)
         bDropped = bDropped || !s_cache.abUsed[i];

@@ -6,14 +6,15 @@
 
 #define ICON_CACHE_NAME L"Zorvel.iconcache"
 #define ICON_CACHE_MAGIC 0x4349565Au   // "ZVIC"
-#define ICON_CACHE_VERSION 2u
+#define ICON_CACHE_VERSION 3u
 #define ICON_CACHE_MAX 256             // programs per file; more are extracted every time
 
 // The file: this header, then nEntries entries, each an IconCacheEntry followed by the program's
 // full path (nPathLen units, no terminator, padded to 4 bytes), the colour pixels (32-bit, top
 // row first, only when bColor) and the mask (1 bit per pixel, rows padded to 2 bytes, top row
 // first, nMaskHeight rows). A file whose size, checksum, version or display key differ from
-// what is expected is ignored as a whole.
+// what is expected is ignored as a whole. The layout holds no pointer and no padding: the 32-bit
+// and the 64-bit Zorvel in one folder share one file.
 struct IconCacheHeader
 {
     DWORD dwMagic;
@@ -39,6 +40,21 @@ struct IconCacheEntry
     LONG nMaskHeight;       // the icon's height, or twice that for a mask-only icon
     DWORD bColor;           // not 0: colour pixels follow the path
     DWORD nDraw;            // ICON_DRAW_*: how the menu draws the entry
+    DWORD nView;            // ICON_VIEW_*: which file the path named when it was read
+};
+
+static_assert(sizeof(IconCacheHeader) == 40 && sizeof(IconCacheEntry) == 48, "the file's layout");
+static_assert(sizeof(FILETIME) == 8 && alignof(IconCacheEntry) == 4, "the file's layout");
+
+// A 32-bit process on 64-bit Windows reads another folder (SysWOW64) for a path in the system
+// folder than a 64-bit process does, possibly a file of the same size and time with another
+// icon: such an entry is trusted only by a process of the view it was read in. Elsewhere both
+// read the same file.
+enum
+{
+    ICON_VIEW_SHARED = 0,   // outside the system folder
+    ICON_VIEW_NATIVE = 1,   // the system folder of a native process
+    ICON_VIEW_WOW64 = 2,    // the system folder of a 32-bit process on 64-bit Windows
 };
 
 // How an entry is drawn. Making an icon handle of the pixels costs more than everything else

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "dialogsupport.h"
 #include "menusupport.h"
+#include "remotelist.h"
 #include "resource.h"
 #include "standin.h"
 #include "testsupport.h"
@@ -14,96 +15,7 @@
 
 namespace {
 
-// The list view of another process: LVM_ messages with pointers need memory in that process.
-class RemoteList
-{
-public:
-    explicit RemoteList(HWND hList) : m_hList(hList)
-    {
-        DWORD nPid = 0;
-        GetWindowThreadProcessId(hList, &nPid);
-        m_hProc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, nPid);
-        if (m_hProc != NULL)
-            m_pMem = (BYTE*)VirtualAllocEx(m_hProc, NULL, 8192, MEM_COMMIT, PAGE_READWRITE);
-    }
-    ~RemoteList()
-    {
-        if (m_pMem != NULL)
-            VirtualFreeEx(m_hProc, m_pMem, 0, MEM_RELEASE);
-        if (m_hProc != NULL)
-            CloseHandle(m_hProc);
-    }
-    bool Ok() const { return m_pMem != NULL; }
-    int Count() const { return (int)SendMessageW(m_hList, LVM_GETITEMCOUNT, 0, 0); }
-    int Top() const { return (int)SendMessageW(m_hList, LVM_GETTOPINDEX, 0, 0); }
-    int PerPage() const { return (int)SendMessageW(m_hList, LVM_GETCOUNTPERPAGE, 0, 0); }
-    bool Selected(int nRow) const
-    {
-        return SendMessageW(m_hList, LVM_GETITEMSTATE, nRow, LVIS_SELECTED) != 0;
-    }
-    std::wstring Text(int nRow, int nSub) const
-    {
-        LVITEMW lvi = {};
-        lvi.iSubItem = nSub;
-        lvi.pszText = (LPWSTR)(m_pMem + 1024);
-        lvi.cchTextMax = 1024;
-        Put(&lvi, sizeof(lvi));
-        SendMessageW(m_hList, LVM_GETITEMTEXTW, nRow, (LPARAM)m_pMem);
-        WCHAR s[1024] = {};
-        ReadProcessMemory(m_hProc, m_pMem + 1024, s, sizeof(s) - sizeof(WCHAR), NULL);
-        return s;
-    }
-    int Image(int nRow) const
-    {
-        LVITEMW lvi = {};
-        lvi.mask = LVIF_IMAGE;
-        lvi.iItem = nRow;
-        Put(&lvi, sizeof(lvi));
-        SendMessageW(m_hList, LVM_GETITEMW, 0, (LPARAM)m_pMem);
-        ReadProcessMemory(m_hProc, m_pMem, &lvi, sizeof(lvi), NULL);
-        return lvi.iImage;
-    }
-    // Row names, "_" for an empty one.
-    std::wstring Names() const
-    {
-        std::wstring s;
-        for (int i = 0; i < Count(); i++)
-        {
-            std::wstring n = Text(i, 0);
-            s += n.empty() ? L"_" : n;
-        }
-        return s;
-    }
-    // Screen rectangle of a row.
-    RECT Row(int nRow) const
-    {
-        RECT rc = {LVIR_BOUNDS, 0, 0, 0};
-        Put(&rc, sizeof(rc));
-        SendMessageW(m_hList, LVM_GETITEMRECT, nRow, (LPARAM)m_pMem);
-        ReadProcessMemory(m_hProc, m_pMem, &rc, sizeof(rc), NULL);
-        MapWindowPoints(m_hList, NULL, (POINT*)&rc, 2);
-        return rc;
-    }
-    void Select(const std::vector<int>& rows) const
-    {
-        LVITEMW lvi = {};
-        lvi.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        Put(&lvi, sizeof(lvi));
-        SendMessageW(m_hList, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)m_pMem);
-        for (int r : rows)
-        {
-            lvi.state = LVIS_SELECTED | (r == rows.front() ? LVIS_FOCUSED : 0);
-            Put(&lvi, sizeof(lvi));
-            SendMessageW(m_hList, LVM_SETITEMSTATE, r, (LPARAM)m_pMem);
-        }
-    }
-    int ColumnWidth(int i) const { return (int)SendMessageW(m_hList, LVM_GETCOLUMNWIDTH, i, 0); }
-private:
-    void Put(const void* p, size_t n) const { WriteProcessMemory(m_hProc, m_pMem, p, n, NULL); }
-    HWND m_hList;
-    HANDLE m_hProc = NULL;
-    BYTE* m_pMem = nullptr;
-};
+using zt::RemoteList;
 
 // WM_GETTEXT itself: GetWindowText of another process's control gives no control text.
 std::wstring WindowText(HWND h)

@@ -377,6 +377,86 @@ TEST_F(IconCacheTest, WhereTheFileCannotBeWrittenTheMenuIsAsWithoutIt)
     EXPECT_TRUE(FilesLike(m_ini.Dir(), L"*.tmp").empty()) << "a temporary file was left";
 }
 
+// A program in the system folder: a 32-bit process on 64-bit Windows reads another file there
+// (SysWOW64) under the same path than a 64-bit one, so that the 32-bit and the 64-bit Zorvel
+// sharing one folder read each other's entries for such a program. The other view's file may
+// have the same size and time and yet another icon.
+class IconCacheViewTest : public IconCacheTest
+{
+protected:
+    void SetUp() override
+    {
+        IconCacheTest::SetUp();
+        WCHAR sDir[MAX_PATH] = {};
+        ASSERT_NE(0u, GetSystemDirectoryW(sDir, MAX_PATH));
+        m_sSystemProgram = std::wstring(sDir) + L"\\ZorvelViewTest.exe";
+        ASSERT_TRUE(zt::MakeIconProgram(zt::ExeDir() + L"StubEditor.exe", m_sSystemProgram, zt::AlphaIconImage(16, 3)));
+        m_editors.push_back({L"System", m_sSystemProgram, L"", L"txt"});
+    }
+    void TearDown() override
+    {
+        IconCacheTest::TearDown();
+        DeleteFileW(m_sSystemProgram.c_str());
+    }
+    static DWORD OwnView()
+    {
+        BOOL bWow64 = FALSE;
+        return IsWow64Process(GetCurrentProcess(), &bWow64) && bWow64 ? ICON_VIEW_WOW64 : ICON_VIEW_NATIVE;
+    }
+    static DWORD OtherView() { return OwnView() == ICON_VIEW_WOW64 ? ICON_VIEW_NATIVE : ICON_VIEW_WOW64; }
+    // The file's entries for a path, as bytes.
+    static std::vector<std::string> EntriesOf(std::string& s, const std::wstring& sPath)
+    {
+        std::vector<std::string> found;
+        for (DWORD i = 0; i < Header(s)->nEntries; i++)
+        {
+            IconCacheEntry* pEntry = EntryAt(s, (int)i);
+            if (std::wstring((const WCHAR*)(pEntry + 1), pEntry->nPathLen) == sPath)
+                found.push_back(std::string((const char*)pEntry, pEntry->cbEntry));
+        }
+        return found;
+    }
+    std::wstring m_sSystemProgram;
+};
+
+TEST_F(IconCacheViewTest, AnEntryOfTheOtherSystemFolderViewIsNeitherTrustedNorDropped)
+{
+    Pixels before = BuildAndDraw();
+    std::string s = zt::ReadBytes(Cache());
+    ASSERT_EQ(4u, Header(s)->nEntries);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ((DWORD)ICON_VIEW_SHARED, EntryAt(s, i)->nView) << "outside the system folder: " << i;
+    EXPECT_EQ(OwnView(), EntryAt(s, 3)->nView);
+
+    // The entry as the other view wrote it, of a file of the same size and time with another icon.
+    FILETIME ftOld = WriteTime(m_sSystemProgram);
+    ASSERT_TRUE(zt::MakeIconProgram(zt::ExeDir() + L"StubEditor.exe", m_sSystemProgram, zt::AlphaIconImage(16, 7)));
+    ASSERT_TRUE(SetWriteTime(m_sSystemProgram, ftOld));
+    EntryAt(s, 3)->nView = OtherView();
+    Resum(s);
+    const std::string sOtherEntry((const char*)EntryAt(s, 3), EntryAt(s, 3)->cbEntry);
+    ASSERT_TRUE(zt::WriteTextFile(Cache(), s));
+
+    Pixels withOther = BuildAndDraw();
+    std::string sShared = zt::ReadBytes(Cache());
+    ASSERT_GE(sShared.size(), sizeof(IconCacheHeader));
+    ASSERT_EQ(5u, Header(sShared)->nEntries);
+    std::vector<std::string> entries = EntriesOf(sShared, m_sSystemProgram);
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(sOtherEntry, entries[0]) << "the other view's entry is kept as it was";
+    EXPECT_EQ(OwnView(), ((const IconCacheEntry*)entries[1].data())->nView);
+
+    // Both views' entries there, nothing changed: the file stays as it was.
+    Pixels fromShared = BuildAndDraw();
+    EXPECT_EQ(sShared, zt::ReadBytes(Cache()));
+
+    ASSERT_TRUE(DeleteFileW(Cache().c_str()));
+    Pixels extracted = BuildAndDraw();
+    ASSERT_FALSE(extracted == before) << "the program has another icon now";
+    EXPECT_TRUE(withOther == extracted) << "the other view's icon was shown";
+    EXPECT_TRUE(fromShared == extracted);
+}
+
 TEST(IconCacheFile, TwoWritersAtOnceLeaveOneWholeFile)
 {
     zt::TempDir dir(L"cache");
