@@ -23,6 +23,14 @@ __attribute__((noinline)) void CallWriteThrough(volatile int* p)
     __asm__ volatile("");   // keeps the call a call, not a jump, so that this frame stays
 }
 
+// A second caller: the walk must go on past the first step (a leaf's on 64-bit, which has no
+// unwind entry).
+__attribute__((noinline)) void EnterWriteThrough(volatile int* p)
+{
+    CallWriteThrough(p);
+    __asm__ volatile("");
+}
+
 ULONG_PTR OffsetOf(void (*pfn)(volatile int*))
 {
     return (ULONG_PTR)pfn - (ULONG_PTR)GetModuleHandleW(NULL);
@@ -104,9 +112,11 @@ TEST(FuzzReport, DISABLED_WriteToAddressWithoutPage)
 {
     void* p = VirtualAlloc(NULL, 4096, MEM_RESERVE, PAGE_NOACCESS);
     ASSERT_NE(p, nullptr);
-    printf("writing to %p\n", p);
+    char sAddress[24];
+    fz::FormatAddress(p, sAddress, sizeof(sAddress));
+    printf("writing to %s\n", sAddress);
     fflush(stdout);
-    CallWriteThrough((volatile int*)p);
+    EnterWriteThrough((volatile int*)p);
 }
 
 TEST(FuzzReport, NamesTheFaultingPlace)
@@ -122,13 +132,13 @@ TEST(FuzzReport, NamesTheFaultingPlace)
     SCOPED_TRACE(sOut);
     EXPECT_EQ(nExit, (DWORD)EXCEPTION_ACCESS_VIOLATION);
 
-    void* pTarget = NULL;
+    // The report writes the address as the child printed it: one format on both sides, so that
+    // neither case nor padding can differ.
     size_t nAt = sOut.find("writing to ");
     ASSERT_NE(nAt, std::string::npos);
-    ASSERT_EQ(sscanf(sOut.c_str() + nAt, "writing to %p", &pTarget), 1);
-    char sTouched[64];
-    snprintf(sTouched, sizeof(sTouched), "write of address %p", pTarget);
-    EXPECT_NE(sOut.find(sTouched), std::string::npos) << sTouched;
+    std::string sTarget = sOut.substr(nAt + 11, sOut.find_first_of("\r\n", nAt) - (nAt + 11));
+    ASSERT_EQ(sTarget.compare(0, 2, "0x"), 0) << sTarget;
+    EXPECT_NE(sOut.find("write of address " + sTarget + "\n"), std::string::npos) << sTarget;
 
     const BYTE* pBase = (const BYTE*)GetModuleHandleW(NULL);
     const IMAGE_NT_HEADERS* pNt = (const IMAGE_NT_HEADERS*)(pBase + ((const IMAGE_DOS_HEADER*)pBase)->e_lfanew);
@@ -138,7 +148,7 @@ TEST(FuzzReport, NamesTheFaultingPlace)
     {
         const char* pszWhat;
         void (*pfn)(volatile int*);
-    } frames[] = {{": ", WriteThrough}, {"called from ", CallWriteThrough}};
+    } frames[] = {{": ", WriteThrough}, {"called from ", CallWriteThrough}, {"called from ", EnterWriteThrough}};
     size_t nFrom = 0;
     for (const Frame& f : frames)
     {
