@@ -2,6 +2,7 @@
 // both, but it seeds the guard through a cryptographic provider at every start (another DLL and a
 // provider load before the first window); the guard needs only to be unknown to an attacker of
 // this process, which the start time, the ids and the addresses that ASLR moves give at no cost.
+#include "stackguard.h"
 #include <windows.h>
 #include <stdint.h>
 
@@ -14,8 +15,7 @@ static inline void FastFail(unsigned int nCode)
 
 extern "C" {
 
-// Non-zero before it is seeded, so that a check made that early still compares something.
-uintptr_t __stack_chk_guard = (uintptr_t)0x5A6F72766C2F6B21ull;
+uintptr_t __stack_chk_guard = STACK_GUARD_UNSEEDED;
 
 // A protected frame found its guard overwritten: the stack is not to be trusted any more, so the
 // process ends at once, without unwinding, logging or showing anything.
@@ -47,6 +47,6 @@ __attribute__((constructor(101), no_stack_protector)) static void SeedStackGuard
     uintptr_t nGuard = (uintptr_t)(nSeed ^ (nSeed >> 32));
     // A zero guard would let a string copy forge it.
     if (nGuard == 0)
-        nGuard = (uintptr_t)0x5A6F72766C2F6B21ull;
+        nGuard = STACK_GUARD_UNSEEDED;
     __stack_chk_guard = nGuard;
 }

@@ -1,7 +1,9 @@
 // The stack protector of the program's build: a guard that differs from run to run, and a
 // frame whose guard is overwritten ends the process at once with the stack-overrun status.
+#include "stackguard.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 namespace {
 
@@ -37,9 +39,15 @@ TEST(StackGuardTest, EachRunSeedsItsOwnGuard)
     std::string sFirst = GuardOfOneRun(dir, L"first.txt");
     std::string sSecond = GuardOfOneRun(dir, L"second.txt");
     ASSERT_FALSE(sFirst.empty());
+    char* pszEnd = NULL;
+    unsigned long long nFirst = strtoull(sFirst.c_str(), &pszEnd, 16);
+    ASSERT_EQ(*pszEnd, 0) << sFirst;
+    // The probe is of this program's bitness: a 32-bit guard is one 32-bit word, and its value
+    // before seeding is the low half of the 64-bit one.
+    EXPECT_LE(nFirst, (unsigned long long)UINTPTR_MAX) << sFirst;
     // The value before seeding, and zero, which a string copy could forge.
-    EXPECT_NE("5a6f72766c2f6b21", sFirst);
-    EXPECT_NE("0", sFirst);
+    EXPECT_NE((unsigned long long)STACK_GUARD_UNSEEDED, nFirst) << sFirst;
+    EXPECT_NE(0ull, nFirst);
     EXPECT_NE(sFirst, sSecond);
 }
 

@@ -1,10 +1,13 @@
 // The fault report, from child copies of the fuzz program: a write to an address that has no
 // page must be reported with the faulting function, its caller and the address it touched (so
 // that addr2line can give the lines); an input that hangs holding the heap's lock must still be
-// reported with its seed.
+// reported with its seed. The guard pages that the fuzz program's main installs must be in
+// force: a touch past or after a block of the program's faults.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "fuzzsupport.h"
+#include "guardalloc.h"
+#include "utility.h"
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -21,6 +24,14 @@ __attribute__((noinline)) void CallWriteThrough(volatile int* p)
 {
     WriteThrough(p);
     __asm__ volatile("");   // keeps the call a call, not a jump, so that this frame stays
+}
+
+// A second caller: the walk must go on past the first step (a leaf's on 64-bit, which has no
+// unwind entry).
+__attribute__((noinline)) void EnterWriteThrough(volatile int* p)
+{
+    CallWriteThrough(p);
+    __asm__ volatile("");
 }
 
 ULONG_PTR OffsetOf(void (*pfn)(volatile int*))
@@ -104,9 +115,11 @@ TEST(FuzzReport, DISABLED_WriteToAddressWithoutPage)
 {
     void* p = VirtualAlloc(NULL, 4096, MEM_RESERVE, PAGE_NOACCESS);
     ASSERT_NE(p, nullptr);
-    printf("writing to %p\n", p);
+    char sAddress[24];
+    fz::FormatAddress(p, sAddress, sizeof(sAddress));
+    printf("writing to %s\n", sAddress);
     fflush(stdout);
-    CallWriteThrough((volatile int*)p);
+    EnterWriteThrough((volatile int*)p);
 }
 
 TEST(FuzzReport, NamesTheFaultingPlace)
@@ -122,13 +135,13 @@ TEST(FuzzReport, NamesTheFaultingPlace)
     SCOPED_TRACE(sOut);
     EXPECT_EQ(nExit, (DWORD)EXCEPTION_ACCESS_VIOLATION);
 
-    void* pTarget = NULL;
+    // The report writes the address as the child printed it: one format on both sides, so that
+    // neither case nor padding can differ.
     size_t nAt = sOut.find("writing to ");
     ASSERT_NE(nAt, std::string::npos);
-    ASSERT_EQ(sscanf(sOut.c_str() + nAt, "writing to %p", &pTarget), 1);
-    char sTouched[64];
-    snprintf(sTouched, sizeof(sTouched), "write of address %p", pTarget);
-    EXPECT_NE(sOut.find(sTouched), std::string::npos) << sTouched;
+    std::string sTarget = sOut.substr(nAt + 11, sOut.find_first_of("\r\n", nAt) - (nAt + 11));
+    ASSERT_EQ(sTarget.compare(0, 2, "0x"), 0) << sTarget;
+    EXPECT_NE(sOut.find("write of address " + sTarget + "\n"), std::string::npos) << sTarget;
 
     const BYTE* pBase = (const BYTE*)GetModuleHandleW(NULL);
     const IMAGE_NT_HEADERS* pNt = (const IMAGE_NT_HEADERS*)(pBase + ((const IMAGE_DOS_HEADER*)pBase)->e_lfanew);
@@ -138,7 +151,7 @@ TEST(FuzzReport, NamesTheFaultingPlace)
     {
         const char* pszWhat;
         void (*pfn)(volatile int*);
-    } frames[] = {{": ", WriteThrough}, {"called from ", CallWriteThrough}};
+    } frames[] = {{": ", WriteThrough}, {"called from ", CallWriteThrough}, {"called from ", EnterWriteThrough}};
     size_t nFrom = 0;
     for (const Frame& f : frames)
     {
@@ -149,6 +162,100 @@ TEST(FuzzReport, NamesTheFaultingPlace)
         EXPECT_LT(nOffset, OffsetOf(f.pfn) + 64) << f.pszWhat;
         EXPECT_EQ(nAddress, nPreferredBase + nOffset) << f.pszWhat;
     }
+}
+
+// The children of the guard-page test: each prints the address that it then touches, in a block
+// of the program's allocation rule taken as the drivers take theirs.
+TEST(GuardPages, DISABLED_WriteOnePastTheEnd)
+{
+    zt::GuardScope guard;
+    volatile BYTE* p = (volatile BYTE*)AllocBlock(10);
+    ASSERT_NE(p, nullptr);
+    char sAddress[24];
+    fz::FormatAddress((const void*)(p + 10), sAddress, sizeof(sAddress));
+    printf("touching %s\n", sAddress);
+    fflush(stdout);
+    p[10] = 1;
+    printf("no fault\n");
+}
+
+TEST(GuardPages, DISABLED_ReadAfterFree)
+{
+    zt::GuardScope guard;
+    volatile BYTE* p = (volatile BYTE*)AllocBlock(10);
+    ASSERT_NE(p, nullptr);
+    p[0] = 1;
+    FreeBlock((void*)p);
+    char sAddress[24];
+    fz::FormatAddress((const void*)p, sAddress, sizeof(sAddress));
+    printf("touching %s\n", sAddress);
+    fflush(stdout);
+    printf("read %d: no fault\n", p[0]);
+}
+
+TEST(GuardPages, ATouchPastOrAfterABlockFaults)
+{
+    struct Case
+    {
+        const wchar_t* pszChild;
+        const char* pszAccess;
+    } cases[] = {
+        {L"GuardPages.DISABLED_WriteOnePastTheEnd", "write of address "},
+        {L"GuardPages.DISABLED_ReadAfterFree", "read of address "},
+    };
+    for (const Case& c : cases)
+    {
+        SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
+        DWORD nExit = 0;
+        std::string sOut = RunSelf(std::wstring(L"--gtest_filter=") + c.pszChild + L" --gtest_also_run_disabled_tests",
+                                   &nExit);
+        SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+        SCOPED_TRACE(sOut);
+        EXPECT_EQ(nExit, (DWORD)EXCEPTION_ACCESS_VIOLATION);
+        size_t nAt = sOut.find("touching ");
+        ASSERT_NE(nAt, std::string::npos);
+        std::string sTarget = sOut.substr(nAt + 9, sOut.find_first_of("\r\n", nAt) - (nAt + 9));
+        EXPECT_NE(sOut.find(c.pszAccess + sTarget + "\n"), std::string::npos) << sTarget;
+    }
+}
+
+// The child of the reuse test, in a range of 16 MiB: blocks of 1 MiB, taken and freed, use it up
+// a few times over while one small block lives. The range is cut again only around it.
+TEST(GuardPages, DISABLED_UsedUpRangeKeepsTheLiveBlock)
+{
+    ASSERT_EQ(zt::GuardRangeBytes(), (size_t)16 << 20);
+    zt::GuardScope guard;
+    const size_t cbLive = 100;
+    BYTE* pLive = (BYTE*)AllocBlock(cbLive);
+    ASSERT_NE(pLive, nullptr);
+    memset(pLive, 0x5A, cbLive);
+    const size_t cbBig = (size_t)1 << 20;
+    for (int i = 0; i < 60; i++)
+    {
+        BYTE* p = (BYTE*)AllocBlock(cbBig);
+        ASSERT_NE(p, nullptr) << i;
+        // Not within a page of the live block, or an overrun of one would reach the other.
+        EXPECT_TRUE(p + cbBig + 4096 <= pLive || p >= pLive + cbLive + 4096) << i;
+        memset(p, 0x11, cbBig);
+        FreeBlock(p);
+    }
+    for (size_t i = 0; i < cbLive; i++)
+        ASSERT_EQ(pLive[i], 0x5A) << i;
+    FreeBlock(pLive);   // checks the front fill too
+}
+
+TEST(GuardPages, UsedUpRangeKeepsTheLiveBlock)
+{
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_GUARD_MB", L"16");
+    DWORD nExit = 0;
+    std::string sOut = RunSelf(L"--gtest_filter=GuardPages.DISABLED_UsedUpRangeKeepsTheLiveBlock "
+                               L"--gtest_also_run_disabled_tests",
+                               &nExit);
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_GUARD_MB", NULL);
+    EXPECT_EQ(nExit, 0u) << sOut;
+    EXPECT_NE(sOut.find("[  PASSED  ] 1 test."), std::string::npos) << sOut;
 }
 
 // An input that hangs holding the heap's lock: the watchdog's report must not need that lock

@@ -98,11 +98,13 @@ void DescribeAddress(const void* p, char* pszOut, size_t cchOut)
 {
     HMODULE hModule = NULL;
     char sPath[MAX_PATH] = "?";
+    char sAddress[24];
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             (LPCSTR)p, &hModule) ||
         hModule == NULL)
     {
-        _snprintf(pszOut, cchOut - 1, "%p (in no module)", p);
+        FormatAddress(p, sAddress, sizeof(sAddress));
+        _snprintf(pszOut, cchOut - 1, "%s (in no module)", sAddress);
         pszOut[cchOut - 1] = 0;
         return;
     }
@@ -119,8 +121,10 @@ void DescribeAddress(const void* p, char* pszOut, size_t cchOut)
         if (pNt->Signature == IMAGE_NT_SIGNATURE)
             nPreferred = pNt->OptionalHeader.ImageBase;
     }
-    _snprintf(pszOut, cchOut - 1, "%s+0x%llx (0x%llx)", pszName, (unsigned long long)nOffset,
-              (unsigned long long)(nPreferred + nOffset));
+    char sOffset[24];
+    FormatHex(nOffset, sOffset, sizeof(sOffset));
+    FormatHex(nPreferred + nOffset, sAddress, sizeof(sAddress));
+    _snprintf(pszOut, cchOut - 1, "%s+%s (%s)", pszName, sOffset, sAddress);
     pszOut[cchOut - 1] = 0;
 }
 
@@ -130,13 +134,16 @@ void ReportWhere(EXCEPTION_POINTERS* pInfo)
 {
     const EXCEPTION_RECORD* pRecord = pInfo->ExceptionRecord;
     char sWhere[MAX_PATH + 64];
+    char sAddress[24];
     DescribeAddress(pRecord->ExceptionAddress, sWhere, sizeof(sWhere));
-    ReportLine("  at %p: %s\n", pRecord->ExceptionAddress, sWhere);
+    FormatAddress(pRecord->ExceptionAddress, sAddress, sizeof(sAddress));
+    ReportLine("  at %s: %s\n", sAddress, sWhere);
     if (pRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && pRecord->NumberParameters >= 2)
     {
         ULONG_PTR nKind = pRecord->ExceptionInformation[0];
-        ReportLine("  %s of address %p\n", nKind == 0 ? "read" : nKind == 1 ? "write" : nKind == 8 ? "execution" : "access",
-                   (void*)pRecord->ExceptionInformation[1]);
+        FormatAddress((const void*)pRecord->ExceptionInformation[1], sAddress, sizeof(sAddress));
+        ReportLine("  %s of address %s\n", nKind == 0 ? "read" : nKind == 1 ? "write" : nKind == 8 ? "execution" : "access",
+                   sAddress);
     }
 #ifdef _WIN64
     // The context is copied: unwinding changes it, and the system may still want the original.
@@ -168,6 +175,30 @@ void ReportWhere(EXCEPTION_POINTERS* pInfo)
         // A return address points behind its call: one byte back names the call's line.
         DescribeAddress((const void*)(s_context.Rip - 1), sWhere, sizeof(sWhere));
         ReportLine("  called from %s\n", sWhere);
+    }
+#else
+    // 32-bit code has no unwind tables (the program's are left out), but every frame keeps its
+    // frame pointer (see CMakeLists.txt): [EBP] is the caller's EBP and [EBP+4] the return
+    // address. Each frame must lie on this thread's stack, above the last one, or the walk
+    // stops: code without a frame of its own may use EBP for anything.
+    const NT_TIB* pTib = NULL;
+    __asm__("movl %%fs:0x18, %0" : "=r"(pTib));   // the thread's own block, as NtCurrentTeb reads it
+    ULONG_PTR nLow = (ULONG_PTR)pTib->StackLimit;
+    ULONG_PTR nHigh = (ULONG_PTR)pTib->StackBase;
+    ULONG_PTR nFrame = pInfo->ContextRecord->Ebp;
+    for (int i = 0; i < 24; i++)
+    {
+        if (nFrame < nLow || nFrame > nHigh - 2 * sizeof(ULONG_PTR) || (nFrame & 3) != 0)
+            break;
+        const ULONG_PTR* pFrame = (const ULONG_PTR*)nFrame;
+        if (pFrame[1] == 0)
+            break;
+        // A return address points behind its call: one byte back names the call's line.
+        DescribeAddress((const void*)(pFrame[1] - 1), sWhere, sizeof(sWhere));
+        ReportLine("  called from %s\n", sWhere);
+        if (pFrame[0] <= nFrame)
+            break;
+        nFrame = pFrame[0];
     }
 #endif
 }
@@ -400,6 +431,30 @@ int RunOne(Driver& driver, const Bytes& input, uint64_t nSeed)
 }
 
 } // namespace
+
+void FormatHex(unsigned long long n, char* pszOut, size_t cchOut)
+{
+    char sDigits[16];
+    int nDigits = 0;
+    do
+    {
+        sDigits[nDigits++] = "0123456789abcdef"[n & 15];
+        n >>= 4;
+    } while (n != 0);
+    size_t i = 0;
+    if (cchOut == 0)
+        return;
+    for (const char* p = "0x"; *p != 0 && i + 1 < cchOut; p++)
+        pszOut[i++] = *p;
+    while (nDigits > 0 && i + 1 < cchOut)
+        pszOut[i++] = sDigits[--nDigits];
+    pszOut[i] = 0;
+}
+
+void FormatAddress(const void* p, char* pszOut, size_t cchOut)
+{
+    FormatHex((ULONG_PTR)p, pszOut, cchOut);
+}
 
 Bytes Mutate(Driver& driver, const Bytes& input, Rng& rng)
 {

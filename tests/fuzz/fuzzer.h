@@ -84,6 +84,12 @@ int Replay(Driver& driver, const Bytes& input);
 // module's preferred base (what addr2line takes).
 void InstallFaultReport();
 
+// An address or number as the fault report writes it: "0x" and lower-case hex digits, no padding,
+// the same on both builds whatever the C runtime's "%p" does. Tests that look for an address in a
+// report write it with this too. Allocation-free; always terminated.
+void FormatHex(unsigned long long n, char* pszOut, size_t cchOut);
+void FormatAddress(const void* p, char* pszOut, size_t cchOut);
+
 // The mutator alone, for drivers that build inputs of parts.
 Bytes Mutate(Driver& driver, const Bytes& input, Rng& rng);
 

@@ -6,6 +6,7 @@
 #include "fuzzer.h"
 #include "fuzzsupport.h"
 #include "guardalloc.h"
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -32,10 +33,20 @@ int main(int argc, char** argv)
 {
     FlagsToEnvironment(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    // ZORVEL_FUZZ_PLAIN_HEAP=1 leaves the guard pages out, to measure what they cost.
+    // ZORVEL_FUZZ_PLAIN_HEAP=1 leaves the guard pages out, to measure what they cost. Without
+    // that, a run without them would pass while checking much less: it does not start.
+    // ZORVEL_FUZZ_GUARD_MB=N reserves at most N MiB for them, a range soon used up.
     const char* pszPlain = getenv("ZORVEL_FUZZ_PLAIN_HEAP");
     if (pszPlain == NULL || strcmp(pszPlain, "1") != 0)
-        zt::InstallGuardAllocator(false);
+    {
+        const char* pszMb = getenv("ZORVEL_FUZZ_GUARD_MB");
+        size_t cbMost = pszMb != NULL ? (size_t)strtoul(pszMb, NULL, 10) << 20 : 0;
+        if (!zt::InstallGuardAllocator(false, cbMost))
+        {
+            fprintf(stderr, "fuzz: no guard pages; ZORVEL_FUZZ_PLAIN_HEAP=1 runs without them\n");
+            return 1;
+        }
+    }
     fz::InstallFaultReport();
     fz::QuietProgram();
     int nResult = RUN_ALL_TESTS();
