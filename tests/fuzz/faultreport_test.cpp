@@ -93,6 +93,27 @@ std::string RunSelf(const std::wstring& sArguments, DWORD* pnExitCode, const cha
     return sOut;
 }
 
+// Runs one disabled test of this program as a child, in the scratch folder, which goes inside this
+// process's (removed at the end: the child ends before it could remove its own).
+std::string RunChild(const wchar_t* pszTest, DWORD* pnExitCode, const char* pszUntil = NULL, DWORD nWaitMs = 60000)
+{
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
+    std::string sOut = RunSelf(std::wstring(L"--gtest_filter=") + pszTest + L" --gtest_also_run_disabled_tests",
+                               pnExitCode, pszUntil, nWaitMs);
+    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+    return sOut;
+}
+
+// The rest of the line after the first pszMarker in the output; empty when there is none.
+std::string TextAfter(const std::string& sOut, const char* pszMarker)
+{
+    size_t nAt = sOut.find(pszMarker);
+    if (nAt == std::string::npos)
+        return "";
+    nAt += strlen(pszMarker);
+    return sOut.substr(nAt, sOut.find_first_of("\r\n", nAt) - nAt);
+}
+
 // The module offset and the preferred-base address of a report line "<what>fuzz_tests.exe+0x<offset> (0x<address>)".
 bool ReadPlace(const std::string& sOut, const char* pszWhat, size_t nFrom, ULONG_PTR* pnOffset,
                unsigned long long* pnAddress, size_t* pnNext)
@@ -124,22 +145,14 @@ TEST(FuzzReport, DISABLED_WriteToAddressWithoutPage)
 
 TEST(FuzzReport, NamesTheFaultingPlace)
 {
-    // The child's scratch folder goes inside this process's, which is removed at the end: the
-    // child ends before it could remove its own.
-    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
     DWORD nExit = 0;
-    std::string sOut = RunSelf(L"--gtest_filter=FuzzReport.DISABLED_WriteToAddressWithoutPage "
-                               L"--gtest_also_run_disabled_tests",
-                               &nExit);
-    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+    std::string sOut = RunChild(L"FuzzReport.DISABLED_WriteToAddressWithoutPage", &nExit);
     SCOPED_TRACE(sOut);
     EXPECT_EQ(nExit, (DWORD)EXCEPTION_ACCESS_VIOLATION);
 
     // The report writes the address as the child printed it: one format on both sides, so that
     // neither case nor padding can differ.
-    size_t nAt = sOut.find("writing to ");
-    ASSERT_NE(nAt, std::string::npos);
-    std::string sTarget = sOut.substr(nAt + 11, sOut.find_first_of("\r\n", nAt) - (nAt + 11));
+    std::string sTarget = TextAfter(sOut, "writing to ");
     ASSERT_EQ(sTarget.compare(0, 2, "0x"), 0) << sTarget;
     EXPECT_NE(sOut.find("write of address " + sTarget + "\n"), std::string::npos) << sTarget;
 
@@ -205,16 +218,12 @@ TEST(GuardPages, ATouchPastOrAfterABlockFaults)
     };
     for (const Case& c : cases)
     {
-        SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
         DWORD nExit = 0;
-        std::string sOut = RunSelf(std::wstring(L"--gtest_filter=") + c.pszChild + L" --gtest_also_run_disabled_tests",
-                                   &nExit);
-        SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+        std::string sOut = RunChild(c.pszChild, &nExit);
         SCOPED_TRACE(sOut);
         EXPECT_EQ(nExit, (DWORD)EXCEPTION_ACCESS_VIOLATION);
-        size_t nAt = sOut.find("touching ");
-        ASSERT_NE(nAt, std::string::npos);
-        std::string sTarget = sOut.substr(nAt + 9, sOut.find_first_of("\r\n", nAt) - (nAt + 9));
+        std::string sTarget = TextAfter(sOut, "touching ");
+        ASSERT_FALSE(sTarget.empty());
         EXPECT_NE(sOut.find(c.pszAccess + sTarget + "\n"), std::string::npos) << sTarget;
     }
 }
@@ -246,13 +255,9 @@ TEST(GuardPages, DISABLED_UsedUpRangeKeepsTheLiveBlock)
 
 TEST(GuardPages, UsedUpRangeKeepsTheLiveBlock)
 {
-    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
     SetEnvironmentVariableW(L"ZORVEL_FUZZ_GUARD_MB", L"16");
     DWORD nExit = 0;
-    std::string sOut = RunSelf(L"--gtest_filter=GuardPages.DISABLED_UsedUpRangeKeepsTheLiveBlock "
-                               L"--gtest_also_run_disabled_tests",
-                               &nExit);
-    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+    std::string sOut = RunChild(L"GuardPages.DISABLED_UsedUpRangeKeepsTheLiveBlock", &nExit);
     SetEnvironmentVariableW(L"ZORVEL_FUZZ_GUARD_MB", NULL);
     EXPECT_EQ(nExit, 0u) << sOut;
     EXPECT_NE(sOut.find("[  PASSED  ] 1 test."), std::string::npos) << sOut;
@@ -280,13 +285,10 @@ TEST(FuzzReport, DISABLED_HangHoldingTheHeapLock)
 
 TEST(FuzzReport, HangHoldingTheHeapLockIsReportedWithItsSeed)
 {
-    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", fz::ScratchDir().c_str());
     SetEnvironmentVariableW(L"ZORVEL_FUZZ_HANG_SECONDS", L"1");
     DWORD nExit = 0;
-    std::string sOut = RunSelf(L"--gtest_filter=FuzzReport.DISABLED_HangHoldingTheHeapLock "
-                               L"--gtest_also_run_disabled_tests",
-                               &nExit, "one input ran past the hang limit", 30000);
-    SetEnvironmentVariableW(L"ZORVEL_FUZZ_SCRATCH", NULL);
+    std::string sOut = RunChild(L"FuzzReport.DISABLED_HangHoldingTheHeapLock", &nExit,
+                                "one input ran past the hang limit", 30000);
     SetEnvironmentVariableW(L"ZORVEL_FUZZ_HANG_SECONDS", NULL);
     EXPECT_NE(sOut.find("FUZZ FAULT in driver heaphold, seed 0x"), std::string::npos) << sOut;
     EXPECT_NE(sOut.find("(one input ran past the hang limit) after 0 inputs"), std::string::npos) << sOut;
