@@ -34,8 +34,11 @@ ls -l build/win32/Zorvel.exe build/win64/Zorvel.exe
 # machine a test program under Wine has hung once in a test that otherwise takes 0.3 seconds.
 again=(--repeat after-timeout:2)
 status=0
+run32=$(bash scripts/probe32.sh --wine)
+# The 64-bit tests that pair 64-bit and 32-bit programs skip those cases where none can run.
+[ "$run32" = yes ] || export ZORVEL_NO_32BIT=1
 bash scripts/wine-session.sh build/win64 ctest --preset win64 "${again[@]}" || status=1
-if [ "$(bash scripts/probe32.sh --wine)" = yes ]; then
+if [ "$run32" = yes ]; then
     # The program users install, with its own 32-bit test programs and stand-ins.
     bash scripts/wine-session.sh build/win32 ctest --preset win32 "${again[@]}" || status=1
     # The same 32-bit Zorvel.exe behind the 64-bit stand-in file manager, as Windows shows it

@@ -101,6 +101,9 @@ protected:
 TEST_P(System32Test, ThePickedFileOpensInTheEditor)
 {
     const Case& c = GetParam();
+    // Where the kernel runs no 32-bit code, the test script says so once and sets this.
+    if ((c.bStandIn32 || c.bZorvel32 || c.bEditor32) && GetEnvironmentVariableW(L"ZORVEL_NO_32BIT", NULL, 0) > 0)
+        GTEST_SKIP() << "this machine runs no 32-bit programs";
     const std::wstring sSystem = SystemFolder(GetSystemDirectoryW);   // native: this process is 64-bit
     const std::wstring sWow64 = SystemFolder(GetSystemWow64DirectoryW);
     ASSERT_FALSE(sSystem.empty());
