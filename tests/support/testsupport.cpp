@@ -1,6 +1,6 @@
 // Helpers shared by the test programs.
 #include "testsupport.h"
-#include "config.h"
+#include "configlist.h"
 #include "utility.h"
 #include <commctrl.h>
 #include <shlwapi.h>
