@@ -524,32 +524,32 @@ int CIniConfig::MoveItem(int nFrom, int nTo)
     return 1;
 }
 
-WCHAR* CIniConfig::AssociateExtension(int nIndex, const WCHAR* extension)
+WCHAR* CIniConfig::AssociateExtension(int nIndex, const WCHAR* pszExt)
 {
-    if (!ZASSERT(extension != 0))
+    if (!ZASSERT(pszExt != 0))
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {
         // Written only when it changed: rewriting an unchanged list could only lose what the
         // reader took off it (enclosing quotes, a tail past the field).
         size_t nBefore = wcslen(GetExtensions(nIndex));
-        AddToExtList(m_Item.m_sExtensions, extension);
+        AddToExtList(m_Item.m_sExtensions, pszExt);
         if (wcslen(m_Item.m_sExtensions) != nBefore)
             WriteField(Path(), nIndex, KEY_TYPE, m_Item.m_sExtensions);
     }
     return m_Item.m_sExtensions;
 }
 
-WCHAR* CIniConfig::DissociateExtension(int nIndex, const WCHAR* extension)
+WCHAR* CIniConfig::DissociateExtension(int nIndex, const WCHAR* pszExt)
 {
-    if (!ZASSERT(extension != 0))
+    if (!ZASSERT(pszExt != 0))
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {
         GetExtensions(nIndex);
-        if (MatchExtList(m_Item.m_sExtensions, extension) & MATCH_EXACT)
+        if (MatchExtList(m_Item.m_sExtensions, pszExt) & MATCH_EXACT)
         {
-            RemoveFromExtList(m_Item.m_sExtensions, extension);
+            RemoveFromExtList(m_Item.m_sExtensions, pszExt);
             WriteField(Path(), nIndex, KEY_TYPE, m_Item.m_sExtensions);
         }
     }

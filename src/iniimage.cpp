@@ -95,13 +95,13 @@ static bool IsAsciiName(const WCHAR* p, DWORD n)
 }
 
 // Names compared as the profile functions compare them; ASCII only (others never get here).
-static bool SameName(const WCHAR* a, DWORD na, const WCHAR* b, DWORD nb)
+static bool SameName(const WCHAR* pszA, DWORD cchA, const WCHAR* pszB, DWORD cchB)
 {
-    if (na != nb)
+    if (cchA != cchB)
         return false;
-    for (DWORD i = 0; i < na; i++)
+    for (DWORD i = 0; i < cchA; i++)
     {
-        WCHAR ca = a[i], cb = b[i];
+        WCHAR ca = pszA[i], cb = pszB[i];
         if (ca >= L'a' && ca <= L'z')
             ca = (WCHAR)(ca - 32);
         if (cb >= L'a' && cb <= L'z')
