@@ -75,85 +75,68 @@ bool CConfig::SetAcrossDefaultSlot(int nIndex, const CEditorItem* pItem, int* pn
 
 // ---- INI store ----
 
-// Writes that failed since the last CIniUpdate began, and the reason of the first.
-static int s_nFailedWrites;
-static DWORD s_nWriteError;
+// Full path of Zorvel.ini, set here only.
+const WCHAR* ProgramIniPath()
+{
+    // The folder of the running executable followed by "Zorvel.ini". A path that cannot be built
+    // stays empty rather than naming some other file, and every read gives defaults.
+    if (g_szIniPath[0] == 0)
+        BuildExePath(L"Zorvel.ini", g_szIniPath, _countof(g_szIniPath));
+    return g_szIniPath;
+}
 
-static void CheckWrite(BOOL bWritten, const WCHAR* pszSection)
+// Every write gives whether it wrote, and tells the update under way, which collects the failures.
+static bool Written(BOOL bWritten, const WCHAR* pszIni, const WCHAR* pszSection)
 {
     ForgetIniImage();
     if (bWritten)
-        return;
+        return true;
     DWORD nError = GetLastError();
-    if (s_nFailedWrites++ == 0)
-        s_nWriteError = nError != 0 ? nError : ERROR_WRITE_FAULT;
-    DebugLog(L"[%s] not written to [%s], error %u\n", pszSection, g_szIniPath, (unsigned)nError);
+    CIniUpdate::CollectFailure(nError != 0 ? nError : ERROR_WRITE_FAULT);
+    DebugLog(L"[%s] not written to [%s], error %u\n", pszSection, pszIni, (unsigned)nError);
+    return false;
 }
 
 // The private-profile functions cut a value to the buffer less one unit and terminate it.
-static int ReadText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszDefault,
+static int ReadText(const WCHAR* pszIni, const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszDefault,
                     WCHAR* pszBuf, size_t cchBuf)
 {
     ZPROFILE_SPAN(PROFILE_INI);
-    return (int)ReadIniString(pszSection, pszKey, pszDefault, pszBuf, (DWORD)cchBuf, g_szIniPath);
+    return (int)ReadIniString(pszSection, pszKey, pszDefault, pszBuf, (DWORD)cchBuf, pszIni);
 }
 
-static int ReadInt(const WCHAR* pszSection, const WCHAR* pszKey, int nDefault)
+static int ReadInt(const WCHAR* pszIni, const WCHAR* pszSection, const WCHAR* pszKey, int nDefault)
 {
     ZPROFILE_SPAN(PROFILE_INI);
-    return (int)ReadIniInt(pszSection, pszKey, nDefault, g_szIniPath);
+    return (int)ReadIniInt(pszSection, pszKey, nDefault, pszIni);
 }
 
-// Reading takes one pair of enclosing quotes (double or single) off a value; writing such a
-// value adds one more pair, so that reading gives back exactly what was written. Every write
-// first makes sure that the file is one in which the profile functions keep every character.
-static bool IsIniBlank(WCHAR c)
+// Reading takes one pair of enclosing quotes off a value (IniInQuotes); writing such a value adds
+// one more pair, so that reading gives back exactly what was written. Every write first makes sure
+// that the file is one in which the profile functions keep every character.
+static bool WriteText(const WCHAR* pszIni, const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszValue)
 {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
-}
-
-// A value of n units in one pair of equal quotes (double or single): what reading takes off.
-static bool InEnclosingQuotes(const WCHAR* pszValue, size_t n)
-{
-    return n >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[n - 1] == pszValue[0];
-}
-
-// True when the "key=value" line (its '=' at pszEquals) names the key, blanks around it left out
-// and letters in any case, as the profile functions match keys.
-static bool LineHasKey(const WCHAR* pszLine, const WCHAR* pszEquals, const WCHAR* pszKey)
-{
-    const WCHAR* pszName = pszLine;
-    while (pszName < pszEquals && IsIniBlank(*pszName))
-        pszName++;
-    const WCHAR* pszEnd = pszEquals;
-    while (pszEnd > pszName && IsIniBlank(pszEnd[-1]))
-        pszEnd--;
-    int nKey = (int)wcslen(pszKey);
-    return pszEnd - pszName == nKey &&
-           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, pszName, nKey, pszKey, nKey) == CSTR_EQUAL;
-}
-
-static void WriteText(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszValue)
-{
-    PrepareIniForWriting(g_szIniPath);
+    PrepareIniForWriting(pszIni);
     size_t n = pszValue != NULL ? wcslen(pszValue) : 0;
     WCHAR* pszQuoted = NULL;
-    if (InEnclosingQuotes(pszValue, n))
+    if (IniInQuotes(pszValue, n))
     {
         pszQuoted = new WCHAR[n + 3];
         if (pszQuoted != NULL)
             SafeFormat(pszQuoted, n + 3, L"%c%s%c", pszValue[0], pszValue, pszValue[0]);
     }
-    CheckWrite(WritePrivateProfileStringW(pszSection, pszKey, pszQuoted != NULL ? pszQuoted : pszValue, g_szIniPath),
-               pszSection);
+    bool bWritten = Written(
+        WritePrivateProfileStringW(pszSection, pszKey, pszQuoted != NULL ? pszQuoted : pszValue, pszIni), pszIni,
+        pszSection);
     delete[] pszQuoted;
+    return bWritten;
 }
 
-static void WriteNumber(const WCHAR* pszSection, const WCHAR* pszKey, int nValue)
+static bool WriteNumber(const WCHAR* pszIni, const WCHAR* pszSection, const WCHAR* pszKey, int nValue)
 {
     WCHAR sValue[16];
     SafeFormat(sValue, _countof(sValue), L"%d", nValue);
-    WriteText(pszSection, pszKey, sValue);
+    return WriteText(pszIni, pszSection, pszKey, sValue);
 }
 
 // ---- Fields of an editor record: key pszKey in section "Program<index>" ----
@@ -169,26 +152,26 @@ private:
 };
 
 // Reads a text field into the buffer (empty when missing); gives its length.
-static int ReadField(int nIndex, const WCHAR* pszKey, WCHAR* pszBuf, size_t cchBuf)
+static int ReadField(const WCHAR* pszIni, int nIndex, const WCHAR* pszKey, WCHAR* pszBuf, size_t cchBuf)
 {
-    return ReadText(CSectionName(nIndex).Get(), pszKey, L"", pszBuf, cchBuf);
+    return ReadText(pszIni, CSectionName(nIndex).Get(), pszKey, L"", pszBuf, cchBuf);
 }
 
 // Reads a number field (0 when missing) as the 16-bit value a record holds.
-static SHORT ReadShortField(int nIndex, const WCHAR* pszKey)
+static SHORT ReadShortField(const WCHAR* pszIni, int nIndex, const WCHAR* pszKey)
 {
-    return (SHORT)(ReadInt(CSectionName(nIndex).Get(), pszKey, 0) & 0xFFFF);
+    return (SHORT)(ReadInt(pszIni, CSectionName(nIndex).Get(), pszKey, 0) & 0xFFFF);
 }
 
 // Writes a text field; a null value deletes the key.
-static void WriteField(int nIndex, const WCHAR* pszKey, const WCHAR* pszValue)
+static bool WriteField(const WCHAR* pszIni, int nIndex, const WCHAR* pszKey, const WCHAR* pszValue)
 {
-    WriteText(CSectionName(nIndex).Get(), pszKey, pszValue);
+    return WriteText(pszIni, CSectionName(nIndex).Get(), pszKey, pszValue);
 }
 
-static void WriteNumberField(int nIndex, const WCHAR* pszKey, int nValue)
+static bool WriteNumberField(const WCHAR* pszIni, int nIndex, const WCHAR* pszKey, int nValue)
 {
-    WriteNumber(CSectionName(nIndex).Get(), pszKey, nValue);
+    return WriteNumber(pszIni, CSectionName(nIndex).Get(), pszKey, nValue);
 }
 
 // ---- Whole sections: a record moved as it stands ----
@@ -202,15 +185,15 @@ public:
     CProfileList() : m_pszHeap(NULL) { m_sInline[0] = m_sInline[1] = 0; }
     ~CProfileList() { delete[] m_pszHeap; }
     // The keys of the section, or with null the section names; null when out of memory.
-    const WCHAR* Read(const WCHAR* pszSection)
+    const WCHAR* Read(const WCHAR* pszIni, const WCHAR* pszSection)
     {
         WCHAR* pszBuf = m_sInline;
         for (DWORD cch = _countof(m_sInline);; cch *= 2)
         {
             pszBuf[0] = pszBuf[1] = 0;
             ZPROFILE_SPAN(PROFILE_INI);
-            DWORD n = pszSection != NULL ? ReadIniSection(pszSection, pszBuf, cch, g_szIniPath)
-                                         : ReadIniSectionNames(pszBuf, cch, g_szIniPath);
+            DWORD n = pszSection != NULL ? ReadIniSection(pszSection, pszBuf, cch, pszIni)
+                                         : ReadIniSectionNames(pszBuf, cch, pszIni);
             if (n < cch - 2)
                 return pszBuf;
             if (cch >= (1u << 20))
@@ -232,167 +215,95 @@ private:
 // Replaces every key of a record's section with the given keys (a list as CProfileList reads
 // it). Shifting records copies whole sections this way, so that a record the reader rejects
 // (no name, no path), keys that users added, and values in quotes all move unchanged.
-static void WriteSectionKeys(int nIndex, const WCHAR* pszKeys)
+static bool WriteSectionKeys(const WCHAR* pszIni, int nIndex, const WCHAR* pszKeys)
 {
-    PrepareIniForWriting(g_szIniPath);
+    PrepareIniForWriting(pszIni);
     CSectionName name(nIndex);
-    CheckWrite(WritePrivateProfileSectionW(name.Get(), pszKeys, g_szIniPath), name.Get());
+    bool bWritten = Written(WritePrivateProfileSectionW(name.Get(), pszKeys, pszIni), pszIni, name.Get());
     // No keys leave a section that did not exist absent; a record without keys still needs its
     // header, or "Count" would no longer reach it (see GetCount).
     if (pszKeys[0] == 0)
     {
-        CheckWrite(WritePrivateProfileStringW(name.Get(), KEY_NAME, L"", g_szIniPath), name.Get());
-        CheckWrite(WritePrivateProfileStringW(name.Get(), KEY_NAME, NULL, g_szIniPath), name.Get());
+        bWritten = Written(WritePrivateProfileStringW(name.Get(), KEY_NAME, L"", pszIni), pszIni, name.Get()) &&
+                   bWritten;
+        bWritten = Written(WritePrivateProfileStringW(name.Get(), KEY_NAME, NULL, pszIni), pszIni, name.Get()) &&
+                   bWritten;
     }
+    return bWritten;
 }
 
-static void CopySection(int nFrom, int nTo)
+// A record that cannot be read for want of memory is not copied, and the copy gives true: the
+// update is not failed for it.
+static bool CopySection(const WCHAR* pszIni, int nFrom, int nTo)
 {
     CProfileList keys;
-    const WCHAR* pszKeys = keys.Read(CSectionName(nFrom).Get());
+    const WCHAR* pszKeys = keys.Read(pszIni, CSectionName(nFrom).Get());
     if (pszKeys == NULL)
     {
         DebugLog(L"Out of memory: Program%d not copied to Program%d\n", nFrom, nTo);
-        return;
+        return true;
     }
-    WriteSectionKeys(nTo, pszKeys);
+    return WriteSectionKeys(pszIni, nTo, pszKeys);
 }
 
-static void ClearSection(int nIndex)
+static bool ClearSection(const WCHAR* pszIni, int nIndex)
 {
     static const WCHAR sNoKeys[2] = {0, 0};
-    WriteSectionKeys(nIndex, sNoKeys);
+    return WriteSectionKeys(pszIni, nIndex, sNoKeys);
 }
 
-// ---- One record in one read ----
-
-// A record's section read at once and its keys taken from it as the profile functions take a
-// single key: the first key of the name in any letter case, blanks around key and value left
-// out, one pair of equal quotes (" or ') around the value taken off, cut to the buffer less one.
-// A read of the whole section costs about as much as a read of one key. Where the single-key
-// reads are not settled here, the key is read on its own, as before: the section did not fit,
-// it has a line without "=", a quoted value fills the buffer, or an integer is not plain digits.
-
-class CSectionKeys
+CIniConfig::CIniConfig(const WCHAR* pszPath)
 {
-public:
-    // The section name must outlive the object: keys may be read on their own later.
-    explicit CSectionKeys(const WCHAR* pszSection) : m_pszSection(pszSection)
-    {
-        ZPROFILE_SPAN(PROFILE_INI);
-        DWORD n = ReadIniSection(pszSection, m_sKeys, _countof(m_sKeys), g_szIniPath);
-        m_bWhole = n < _countof(m_sKeys) - 2;   // the size less 2: the section was cut to the buffer
-        for (const WCHAR* p = m_sKeys; m_bWhole && *p != 0; p += wcslen(p) + 1)
-            m_bWhole = wcschr(p, L'=') != NULL;
-    }
+    SafeCopy(m_sPath, _countof(m_sPath), pszPath != NULL ? pszPath : L"");
+    ProgramIniPath();
+    PrepareIniForReading(Path());
+}
 
-    // As ReadText: the number of units copied, 0 when the key is missing or empty.
-    int Text(const WCHAR* pszKey, WCHAR* pszBuf, size_t cchBuf) const
-    {
-        int nLen = 0;
-        const WCHAR* pszValue = NULL;
-        if (!m_bWhole || !Find(pszKey, &pszValue, &nLen) || (size_t)nLen > cchBuf - 1)
-            return ReadText(m_pszSection, pszKey, L"", pszBuf, cchBuf);
-        if (InEnclosingQuotes(pszValue, nLen))
-        {
-            pszValue++;
-            nLen -= 2;
-        }
-        memcpy(pszBuf, pszValue, (size_t)nLen * sizeof(WCHAR));
-        pszBuf[nLen] = 0;
-        return nLen;
-    }
-
-    // As ReadInt.
-    int Int(const WCHAR* pszKey, int nDefault) const
-    {
-        int nLen = 0;
-        const WCHAR* pszValue = NULL;
-        if (!m_bWhole || !Find(pszKey, &pszValue, &nLen) || nLen < 1 || nLen > 9)
-            return ReadInt(m_pszSection, pszKey, nDefault);
-        int nValue = 0;
-        for (int i = 0; i < nLen; i++)
-        {
-            if (pszValue[i] < L'0' || pszValue[i] > L'9')
-                return ReadInt(m_pszSection, pszKey, nDefault);
-            nValue = nValue * 10 + (pszValue[i] - L'0');
-        }
-        return nValue;
-    }
-
-private:
-    // The first line of the key: its value (blanks left out) and the value's length.
-    bool Find(const WCHAR* pszKey, const WCHAR** ppszValue, int* pnLen) const
-    {
-        for (const WCHAR* p = m_sKeys; *p != 0; p += wcslen(p) + 1)
-        {
-            const WCHAR* pszEquals = wcschr(p, L'=');
-            if (!LineHasKey(p, pszEquals, pszKey))
-                continue;
-            const WCHAR* pszValue = pszEquals + 1;
-            while (IsIniBlank(*pszValue))
-                pszValue++;
-            const WCHAR* pszValueEnd = pszValue + wcslen(pszValue);
-            while (pszValueEnd > pszValue && IsIniBlank(pszValueEnd[-1]))
-                pszValueEnd--;
-            *ppszValue = pszValue;
-            *pnLen = (int)(pszValueEnd - pszValue);
-            return true;
-        }
-        return false;
-    }
-
-    const WCHAR* m_pszSection;
-    WCHAR m_sKeys[4096];
-    bool m_bWhole;
-};
-
-CIniConfig::CIniConfig()
+const WCHAR* CIniConfig::Path() const
 {
-    // The folder of the running executable followed by "Zorvel.ini". A path that cannot be built
-    // stays empty rather than naming some other file, and every read gives defaults.
-    if (g_szIniPath[0] == 0)
-        BuildExePath(L"Zorvel.ini", g_szIniPath, _countof(g_szIniPath));
-    PrepareIniForReading(g_szIniPath);
+    if (m_sPath[0] != 0)
+        return m_sPath;
+    const WCHAR* pszCopy = CIniUpdate::OpenCopy();
+    return pszCopy != NULL ? pszCopy : g_szIniPath;
 }
 
 WCHAR* CIniConfig::GetName(int nIndex)
 {
-    ReadField(nIndex, KEY_NAME, m_Item.m_sName, _countof(m_Item.m_sName));
+    ReadField(Path(), nIndex, KEY_NAME, m_Item.m_sName, _countof(m_Item.m_sName));
     return m_Item.m_sName;
 }
 
 WCHAR* CIniConfig::GetPath(int nIndex)
 {
-    ReadField(nIndex, KEY_PATH, m_Item.m_sPath, _countof(m_Item.m_sPath));
+    ReadField(Path(), nIndex, KEY_PATH, m_Item.m_sPath, _countof(m_Item.m_sPath));
     return m_Item.m_sPath;
 }
 
 WCHAR* CIniConfig::GetParam(int nIndex)
 {
-    ReadField(nIndex, KEY_PARAM, m_Item.m_sParam, _countof(m_Item.m_sParam));
+    ReadField(Path(), nIndex, KEY_PARAM, m_Item.m_sParam, _countof(m_Item.m_sParam));
     return m_Item.m_sParam;
 }
 
 int CIniConfig::GetMode(int nIndex)
 {
-    m_Item.m_nMode = ReadShortField(nIndex, KEY_MODE);
+    m_Item.m_nMode = ReadShortField(Path(), nIndex, KEY_MODE);
     return m_Item.m_nMode;
 }
 
 WCHAR* CIniConfig::GetExtensions(int nIndex)
 {
-    ReadField(nIndex, KEY_TYPE, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
+    ReadField(Path(), nIndex, KEY_TYPE, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
     return m_Item.m_sExtensions;
 }
 
 // One more than the highest n of the sections "Program<n>" that exist, 0 when none does, -1
 // when out of memory. A section named at or past EDITOR_INDEX_LIMIT (Program2147483646, typed by hand)
 // is left out: counting up to it would make every loop over the records run for hours.
-static int SectionsEnd()
+static int SectionsEnd(const WCHAR* pszIni)
 {
     CProfileList names;
-    const WCHAR* pszNames = names.Read(NULL);
+    const WCHAR* pszNames = names.Read(pszIni, NULL);
     if (pszNames == NULL)
         return -1;
     int nEnd = 0;
@@ -413,9 +324,9 @@ static int SectionsEnd()
 
 // "Count" as written: 0 when missing or empty, -1 when not a number or negative, else its value
 // (past INT_MAX when it is that large). The text read goes to sCount.
-static long long ReadCountAsWritten(WCHAR* sCount, size_t cchCount)
+static long long ReadCountAsWritten(const WCHAR* pszIni, WCHAR* sCount, size_t cchCount)
 {
-    ReadText(SECTION_GENERAL, KEY_COUNT, L"", sCount, cchCount);
+    ReadText(pszIni, SECTION_GENERAL, KEY_COUNT, L"", sCount, cchCount);
     if (sCount[0] == 0)
         return 0;
     const WCHAR* p = sCount;
@@ -438,10 +349,10 @@ static long long ReadCountAsWritten(WCHAR* sCount, size_t cchCount)
 int CIniConfig::GetCount()
 {
     WCHAR sCount[32];
-    long long nCount = ReadCountAsWritten(sCount, _countof(sCount));
+    long long nCount = ReadCountAsWritten(Path(), sCount, _countof(sCount));
     if (nCount == 0)
         return 0;
-    int nEnd = SectionsEnd();
+    int nEnd = SectionsEnd(Path());
     if (nEnd < 0)
         return nCount > 0 && nCount <= EDITOR_INDEX_LIMIT ? (int)nCount : 0;
     if (nCount >= 0 && nCount <= nEnd)
@@ -463,7 +374,7 @@ int CIniConfig::GetItem(int nIndex, CEditorItem* pItem)
     // GetCount does, would change nothing here: a section that does not exist has no name, and the
     // read below fails for it; so the list of sections is not read for every record.
     WCHAR sCount[32];
-    long long nCount = ReadCountAsWritten(sCount, _countof(sCount));
+    long long nCount = ReadCountAsWritten(Path(), sCount, _countof(sCount));
     if (nIndex < 0 || (nCount >= 0 && nIndex > nCount))
         return 0;
     return ReadRecord(nIndex, pItem);
@@ -474,7 +385,7 @@ int CIniConfig::ReadRecord(int nIndex, CEditorItem* pItem)
     if (!ZASSERT(pItem != 0) || nIndex < 0)
         return 0;
     CSectionName section(nIndex);
-    CSectionKeys keys(section.Get());
+    CIniSectionKeys keys(Path(), section.Get());
     if (keys.Text(KEY_NAME, pItem->m_sName, _countof(pItem->m_sName)) == 0)
         return 0;
     if (keys.Text(KEY_PATH, pItem->m_sPath, _countof(pItem->m_sPath)) == 0)
@@ -490,18 +401,18 @@ int CIniConfig::WriteSection(int nSection, const CEditorItem* pItem)
 {
     if (!ZASSERT(pItem != 0))
         return 0;
-    WriteField(nSection, KEY_NAME, pItem->m_sName);
-    WriteField(nSection, KEY_PATH, pItem->m_sPath);
-    WriteField(nSection, KEY_PARAM, pItem->m_sParam);
-    WriteNumberField(nSection, KEY_MODE, pItem->m_nMode);
-    WriteField(nSection, KEY_TYPE, pItem->m_sExtensions);
-    return 1;
+    const WCHAR* pszIni = Path();
+    bool bWritten = WriteField(pszIni, nSection, KEY_NAME, pItem->m_sName);
+    bWritten = WriteField(pszIni, nSection, KEY_PATH, pItem->m_sPath) && bWritten;
+    bWritten = WriteField(pszIni, nSection, KEY_PARAM, pItem->m_sParam) && bWritten;
+    bWritten = WriteNumberField(pszIni, nSection, KEY_MODE, pItem->m_nMode) && bWritten;
+    bWritten = WriteField(pszIni, nSection, KEY_TYPE, pItem->m_sExtensions) && bWritten;
+    return bWritten ? 1 : 0;
 }
 
 int CIniConfig::SetCount(int nCount)
 {
-    WriteNumber(SECTION_GENERAL, KEY_COUNT, nCount);
-    return 1;
+    return WriteNumber(Path(), SECTION_GENERAL, KEY_COUNT, nCount) ? 1 : 0;
 }
 
 int CIniConfig::SetItem(int nIndex, const CEditorItem* pItem)
@@ -515,7 +426,7 @@ int CIniConfig::SetItem(int nIndex, const CEditorItem* pItem)
     if (nIndex >= nCount || nIndex < 0)
     {
         // A section past the list may hold keys of an old record: the new one starts clean.
-        ClearSection(nCount);
+        ClearSection(Path(), nCount);
         SetCount(nCount + 1);
         nIndex = nCount;
     }
@@ -536,8 +447,8 @@ int CIniConfig::InsertItem(int nIndex, const CEditorItem* pItem)
     if ((nIndex > 0 && nIndex < nCount) || (nIndex == 0 && nCount > 0 && GetName(0)[0] != 0))
     {
         for (int k = nCount - 1; k >= nIndex; k--)
-            CopySection(k, k + 1);
-        ClearSection(nIndex);
+            CopySection(Path(), k, k + 1);
+        ClearSection(Path(), nIndex);
         WriteSection(nIndex, pItem);
         SetCount(nCount + 1);
         return 1;
@@ -553,11 +464,11 @@ int CIniConfig::RemoveItem(int nIndex)
     if (nIndex > 0)
     {
         for (int k = nIndex + 1; k < nCount; k++)
-            CopySection(k, k - 1);
+            CopySection(Path(), k, k - 1);
         nIndex = nCount - 1;
         SetCount(nCount - 1);
     }
-    ClearSection(nIndex);
+    ClearSection(Path(), nIndex);
     return 1;
 }
 
@@ -575,7 +486,7 @@ int CIniConfig::MoveItem(int nFrom, int nTo)
         return 0;
     }
     CProfileList moved;
-    const WCHAR* pszMoved = moved.Read(CSectionName(nFrom).Get());
+    const WCHAR* pszMoved = moved.Read(Path(), CSectionName(nFrom).Get());
     if (pszMoved == NULL)
         return 0;
     if (nFrom > nTo)
@@ -585,7 +496,7 @@ int CIniConfig::MoveItem(int nFrom, int nTo)
         else
         {
             for (int k = nFrom; k > nTo; k--)
-                CopySection(k - 1, k);
+                CopySection(Path(), k - 1, k);
         }
     }
     else if (nFrom == 0)
@@ -595,7 +506,7 @@ int CIniConfig::MoveItem(int nFrom, int nTo)
         if (nTo < nCount)
         {
             for (int k = nCount - 1; k >= nTo; k--)
-                CopySection(k, k + 1);
+                CopySection(Path(), k, k + 1);
         }
         else
             nTo = nCount;
@@ -606,39 +517,40 @@ int CIniConfig::MoveItem(int nFrom, int nTo)
         if (nTo >= nCount)
             nTo = nCount - 1;
         for (int k = nFrom; k < nTo; k++)
-            CopySection(k + 1, k);
+            CopySection(Path(), k + 1, k);
     }
-    WriteSectionKeys(nTo, pszMoved);
+    // A failed write fails the update under way; 0 is kept for the move refused.
+    WriteSectionKeys(Path(), nTo, pszMoved);
     return 1;
 }
 
-WCHAR* CIniConfig::AssociateExtension(int nIndex, const WCHAR* extension)
+WCHAR* CIniConfig::AssociateExtension(int nIndex, const WCHAR* pszExt)
 {
-    if (!ZASSERT(extension != 0))
+    if (!ZASSERT(pszExt != 0))
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {
         // Written only when it changed: rewriting an unchanged list could only lose what the
         // reader took off it (enclosing quotes, a tail past the field).
         size_t nBefore = wcslen(GetExtensions(nIndex));
-        AddToExtList(m_Item.m_sExtensions, extension);
+        AddToExtList(m_Item.m_sExtensions, pszExt);
         if (wcslen(m_Item.m_sExtensions) != nBefore)
-            WriteField(nIndex, KEY_TYPE, m_Item.m_sExtensions);
+            WriteField(Path(), nIndex, KEY_TYPE, m_Item.m_sExtensions);
     }
     return m_Item.m_sExtensions;
 }
 
-WCHAR* CIniConfig::DissociateExtension(int nIndex, const WCHAR* extension)
+WCHAR* CIniConfig::DissociateExtension(int nIndex, const WCHAR* pszExt)
 {
-    if (!ZASSERT(extension != 0))
+    if (!ZASSERT(pszExt != 0))
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {
         GetExtensions(nIndex);
-        if (MatchExtList(m_Item.m_sExtensions, extension) & MATCH_EXACT)
+        if (MatchExtList(m_Item.m_sExtensions, pszExt) & MATCH_EXACT)
         {
-            RemoveFromExtList(m_Item.m_sExtensions, extension);
-            WriteField(nIndex, KEY_TYPE, m_Item.m_sExtensions);
+            RemoveFromExtList(m_Item.m_sExtensions, pszExt);
+            WriteField(Path(), nIndex, KEY_TYPE, m_Item.m_sExtensions);
         }
     }
     return m_Item.m_sExtensions;
@@ -669,25 +581,23 @@ int CIniConfig::FindBestEditor(const WCHAR* pszExt)
 
 int CIniConfig::GetInt(const WCHAR* pszKey, const WCHAR* pszSection, int nDefault)
 {
-    return ReadInt(pszSection, pszKey, nDefault);
+    return ReadInt(Path(), pszSection, pszKey, nDefault);
 }
 
 WCHAR* CIniConfig::GetString(const WCHAR* pszKey, const WCHAR* pszSection, const WCHAR* pszDefault)
 {
-    ReadText(pszSection, pszKey, pszDefault, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
+    ReadText(Path(), pszSection, pszKey, pszDefault, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
     return m_Item.m_sExtensions;
 }
 
 int CIniConfig::WriteInt(int nValue, const WCHAR* pszKey, const WCHAR* pszSection)
 {
-    WriteNumber(pszSection, pszKey, nValue);
-    return 1;
+    return WriteNumber(Path(), pszSection, pszKey, nValue) ? 1 : 0;
 }
 
 int CIniConfig::WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WCHAR* pszSection)
 {
-    WriteText(pszSection, pszKey, pszValue);
-    return 1;
+    return WriteText(Path(), pszSection, pszKey, pszValue) ? 1 : 0;
 }
 
 // ---- The Settings list written at once ----
@@ -704,7 +614,7 @@ public:
     {
         WCHAR sQuote[2] = {0, 0};
         // One more pair of quotes, so that reading gives the value back (see WriteText).
-        if (InEnclosingQuotes(pszValue, wcslen(pszValue)))
+        if (IniInQuotes(pszValue, wcslen(pszValue)))
             sQuote[0] = pszValue[0];
         Append(pszKey, wcslen(pszKey));
         Append(L"=", 1);
@@ -762,17 +672,17 @@ static int FieldOfLine(const WCHAR* pszLine)
         return -1;
     for (int k = 0; k < FIELD_COUNT; k++)
     {
-        if (LineHasKey(pszLine, pszEquals, s_apszFields[k]))
+        if (IniLineHasKey(pszLine, pszEquals, s_apszFields[k]))
             return k;
     }
     return -1;
 }
 
 // A copy of a section's key list in a block of its own (FreeBlock); null when out of memory.
-static WCHAR* CopySectionKeys(int nSection)
+static WCHAR* CopySectionKeys(const WCHAR* pszIni, int nSection)
 {
     CProfileList keys;
-    const WCHAR* pszKeys = keys.Read(CSectionName(nSection).Get());
+    const WCHAR* pszKeys = keys.Read(pszIni, CSectionName(nSection).Get());
     if (pszKeys == NULL)
         return NULL;
     size_t n = 0;
@@ -832,74 +742,91 @@ static const WCHAR* ComposeRecord(CKeyList* pList, const WCHAR* pszOld, const CE
 
 static void NoteOutOfMemory(const WCHAR* pszWhat)
 {
-    if (s_nFailedWrites++ == 0)
-        s_nWriteError = ERROR_NOT_ENOUGH_MEMORY;
+    CIniUpdate::CollectFailure(ERROR_NOT_ENOUGH_MEMORY);
     DebugLog(L"Out of memory: %s\n", pszWhat);
 }
 
-int CIniConfig::WriteList(CListConfig* pList)
+// Reads every section a row came from, before any is written: an earlier row's write may go to a
+// later row's section. False when out of memory.
+static bool ReadOldSections(const WCHAR* pszIni, CEditorRows* pRows, int nRows, WCHAR** apszOld)
 {
-    if (!ZASSERT(pList != 0))
+    bool bRead = true;
+    for (int i = 0; i < nRows; i++)
+    {
+        CEditorRow row;
+        pRows->GetEditorRow(i, &row);
+        apszOld[i] = NULL;
+        if (row.nOrigin >= 0 && row.pLoaded != NULL)
+        {
+            apszOld[i] = CopySectionKeys(pszIni, row.nOrigin);
+            bRead = bRead && apszOld[i] != NULL;
+        }
+    }
+    return bRead;
+}
+
+int CIniConfig::WriteList(CEditorRows* pRows)
+{
+    if (!ZASSERT(pRows != 0))
         return 0;
-    int nRows = pList->GetCount();
+    const WCHAR* pszIni = Path();
+    int nRows = pRows->EditorRowCount();
     int nOldCount = GetCount();
-    // Every section a row came from is read before any is written: an earlier row's write may
-    // go to a later row's section.
     WCHAR** apszOld = (WCHAR**)AllocBlock((size_t)(nRows > 0 ? nRows : 1) * sizeof(WCHAR*));
     if (apszOld == NULL)
     {
         NoteOutOfMemory(L"the editor list not written");
         return 0;
     }
-    int nResult = 1;
-    for (int i = 0; i < nRows; i++)
-    {
-        int nOrigin = pList->RowOrigin(i);
-        apszOld[i] = NULL;
-        if (nOrigin >= 0 && pList->LoadedRecord(nOrigin) != NULL)
-        {
-            apszOld[i] = CopySectionKeys(nOrigin);
-            if (apszOld[i] == NULL)
-                nResult = 0;
-        }
-    }
-    if (nResult == 0)
+    bool bOk = ReadOldSections(pszIni, pRows, nRows, apszOld);
+    if (!bOk)
         NoteOutOfMemory(L"the editor list not written");
-    CEditorItem item;
-    CListRowData row;
-    for (int i = 0; i < nRows && nResult != 0; i++)
+    for (int i = 0; i < nRows && bOk; i++)
     {
-        int nOrigin = pList->RowOrigin(i);
-        const CEditorItem* pLoaded = apszOld[i] != NULL ? pList->LoadedRecord(nOrigin) : NULL;
-        pList->GetRow(i, &item, &row);
+        CEditorRow row;
+        pRows->GetEditorRow(i, &row);
         CKeyList keys;
         bool bChanged = false;
-        const WCHAR* pszKeys = ComposeRecord(&keys, apszOld[i], &item, pLoaded, &bChanged);
+        const WCHAR* pszKeys =
+            ComposeRecord(&keys, apszOld[i], &row.item, apszOld[i] != NULL ? row.pLoaded : NULL, &bChanged);
         if (pszKeys == NULL)
         {
             NoteOutOfMemory(L"the editor list not written");
-            nResult = 0;
+            bOk = false;
         }
-        else if (bChanged || nOrigin != i)
-            WriteSectionKeys(i, pszKeys);
+        else if (bChanged || row.nOrigin != i)
+            bOk = WriteSectionKeys(pszIni, i, pszKeys);
     }
     for (int i = 0; i < nRows; i++)
         FreeBlock(apszOld[i]);
     FreeBlock(apszOld);
-    if (nResult == 0)
+    if (!bOk)
         return 0;
     for (int i = nRows; i < nOldCount; i++)
-        CheckWrite(WritePrivateProfileStringW(CSectionName(i).Get(), NULL, NULL, g_szIniPath), CSectionName(i).Get());
-    SetCount(nRows);
-    return 1;
+    {
+        CSectionName name(i);
+        bOk = Written(WritePrivateProfileStringW(name.Get(), NULL, NULL, pszIni), pszIni, name.Get()) && bOk;
+    }
+    return SetCount(nRows) && bOk ? 1 : 0;
 }
 
 // ---- Whole-or-nothing changes ----
 
-// The update that holds g_szIniPath on its copy, if any.
+// The update whose copy the stores work on, if any.
 static CIniUpdate* s_pOpenUpdate = NULL;
 
-CIniUpdate::CIniUpdate() : m_bOwner(false), m_nError(0)
+const WCHAR* CIniUpdate::OpenCopy()
+{
+    return s_pOpenUpdate != NULL ? s_pOpenUpdate->m_sCopy : NULL;
+}
+
+void CIniUpdate::CollectFailure(DWORD nError)
+{
+    if (s_pOpenUpdate != NULL && s_pOpenUpdate->m_nFailed++ == 0)
+        s_pOpenUpdate->m_nWriteError = nError;
+}
+
+CIniUpdate::CIniUpdate() : m_bOwner(false), m_nError(0), m_nFailed(0), m_nWriteError(0)
 {
     m_sIni[0] = 0;
     m_sCopy[0] = 0;
@@ -916,11 +843,7 @@ bool CIniUpdate::Begin()
     m_nError = 0;
     if (s_pOpenUpdate != NULL)
         return true;
-    if (g_szIniPath[0] == 0)
-    {
-        CIniConfig ini;   // sets the path
-    }
-    SafeCopy(m_sIni, _countof(m_sIni), g_szIniPath);
+    SafeCopy(m_sIni, _countof(m_sIni), ProgramIniPath());
     if (m_sIni[0] == 0 || !MakeTempPathBeside(m_sIni, m_sCopy, _countof(m_sCopy)))
     {
         m_nError = ERROR_FILENAME_EXCED_RANGE;
@@ -932,9 +855,8 @@ bool CIniUpdate::Begin()
         DebugLog(L"No copy of [%s] to write: error %u\n", m_sIni, (unsigned)m_nError);
         return false;
     }
-    s_nFailedWrites = 0;
-    s_nWriteError = 0;
-    SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sCopy);
+    m_nFailed = 0;
+    m_nWriteError = 0;
     s_pOpenUpdate = this;
     m_bOwner = true;
     return true;
@@ -946,14 +868,13 @@ bool CIniUpdate::Commit()
         return m_nError == 0;
     m_bOwner = false;
     s_pOpenUpdate = NULL;
-    SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sIni);
     // The profile functions let go of the copy before it is renamed.
     FlushIniFile(m_sCopy);
-    if (s_nFailedWrites > 0)
+    if (m_nFailed > 0)
     {
-        m_nError = s_nWriteError;
+        m_nError = m_nWriteError;
         DeleteFileW(m_sCopy);
-        DebugLog(L"%d writes failed: [%s] left as it was\n", s_nFailedWrites, m_sIni);
+        DebugLog(L"%d writes failed: [%s] left as it was\n", m_nFailed, m_sIni);
         return false;
     }
     if (!ReplaceWithTemp(m_sCopy, m_sIni))
@@ -971,19 +892,6 @@ void CIniUpdate::Abandon()
 {
     m_bOwner = false;
     s_pOpenUpdate = NULL;
-    SafeCopy(g_szIniPath, _countof(g_szIniPath), m_sIni);
     FlushIniFile(m_sCopy);
     DeleteFileW(m_sCopy);
-}
-
-void CIniUpdate::ReportFailure(HWND hOwner) const
-{
-    WCHAR sReason[512];
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, m_nError, 0, sReason,
-                             _countof(sReason), NULL);
-    if (n == 0)
-        SafeFormat(sReason, _countof(sReason), L"Error %u", (unsigned)m_nError);
-    const WCHAR* pszFile = m_sIni[0] != 0 ? m_sIni : g_szIniPath;
-    DebugLog(L"[%s] not saved: %s\n", pszFile, sReason);
-    MsgBox(hOwner, MB_ICONERROR | MB_OK, L"%s\n\n%s", pszFile, sReason);
 }

@@ -1,5 +1,5 @@
-// The editor record, the configuration interface, its INI store "Zorvel.ini" and the list-view
-// store of the Settings dialog.
+// The editor record, the configuration interface, its INI store "Zorvel.ini" and the change of
+// that file made whole or not at all. The Settings dialog's list-view store is in configlist.h.
 #pragma once
 #include <windows.h>
 #include "utility.h"
@@ -61,16 +61,38 @@ public:
 // are 16-bit. A section "Program<n>" beyond it belongs to no list.
 #define EDITOR_INDEX_LIMIT 65435
 
-class CListConfig;
+// One row of a list written over the records (CIniConfig::WriteList): the record, the section it
+// came from (-1 for a row made since) and that section's record as it was loaded (null when none).
+struct CEditorRow
+{
+    CEditorItem item;
+    int nOrigin;
+    const CEditorItem* pLoaded;
+};
 
-// Full path of Zorvel.ini; set from the executable's folder by the first CIniConfig while empty.
+// A list of such rows, in their order.
+class CEditorRows
+{
+public:
+    virtual ~CEditorRows() {}
+    virtual int EditorRowCount() = 0;
+    virtual void GetEditorRow(int nIndex, CEditorRow* pRow) = 0;
+};
+
+// Full path of Zorvel.ini: the executable's folder. Tests point it at a file of their own.
 extern WCHAR g_szIniPath[PATH_CCH];
+// g_szIniPath, set from the executable's folder while it is empty (it then stays empty when no
+// path can be built, and every read gives defaults).
+const WCHAR* ProgramIniPath();
 
-// The lasting store: every operation goes straight to the INI file, nothing is cached.
+// The lasting store: every operation goes straight to the INI file, nothing is cached. Writes
+// give 0 when the file did not take them; the update under way learns that too.
 class CIniConfig : public CConfig
 {
 public:
-    CIniConfig();
+    // A store of the file at pszPath; without one, of Zorvel.ini (ProgramIniPath), or while an
+    // update is under way, of that update's copy.
+    explicit CIniConfig(const WCHAR* pszPath = NULL);
     ~CIniConfig() override {}
     bool WritesFile() const override { return true; }
 
@@ -101,17 +123,24 @@ public:
     // record's section written once (none for a row unchanged in its place), sections past the
     // list deleted. A row starts from the section it came from as the file holds it (keys of the
     // user's own, quotes, values longer than a field), and only the fields the user changed are
-    // replaced; a row added in the dialog gets the five fields. 1 when every section was read.
-    int WriteList(CListConfig* pList);
+    // replaced; a row added in the dialog gets the five fields. 1 when every section was read and
+    // written.
+    int WriteList(CEditorRows* pRows);
 
     int GetInt(const WCHAR* pszKey, const WCHAR* pszSection, int nDefault);
     WCHAR* GetString(const WCHAR* pszKey, const WCHAR* pszSection, const WCHAR* pszDefault);
     int WriteInt(int nValue, const WCHAR* pszKey, const WCHAR* pszSection);
     int WriteString(const WCHAR* pszValue, const WCHAR* pszKey, const WCHAR* pszSection);
+
+    // The file this store reads and writes now.
+    const WCHAR* Path() const;
+
+private:
+    WCHAR m_sPath[PATH_CCH];   // empty: Zorvel.ini, or the copy of the update under way
 };
 
 // A change of Zorvel.ini made whole or not at all. Between Begin and Commit every read and write of
-// the INI store goes to a copy of the file beside it (g_szIniPath names the copy), and Commit puts
+// the INI store goes to a copy of the file beside it (CIniConfig::Path names the copy), and Commit puts
 // the copy in the file's place in one step, so that a file that cannot be written (read-only,
 // held open by another program, a folder without write access) is left as it was and never holds
 // half a list. An update begun inside another one joins it: the outer one commits. An update
@@ -127,76 +156,19 @@ public:
     // the file is then as it was.
     bool Commit();
     DWORD Error() const { return m_nError; }
-    // The failure as the user sees it: the file's name and the system's reason.
+    // The failure as the user sees it: the file's name and the system's reason (inisave.cpp).
     void ReportFailure(HWND hOwner) const;
+
+    // The copy that the update under way works on; null when none is.
+    static const WCHAR* OpenCopy();
+    // A write of the update under way failed (nError its reason); the first reason is kept.
+    static void CollectFailure(DWORD nError);
 private:
     void Abandon();
     WCHAR m_sIni[PATH_CCH];
     WCHAR m_sCopy[PATH_CCH];
     bool m_bOwner;     // began the update (not joined another)
     DWORD m_nError;
-};
-
-// The Mode cell's text: a number.
-#define MODE_TEXT_CCH 32
-
-// The list view's columns (subitem indexes), in the order of their headers.
-#define SUB_NAME     0
-#define SUB_PATH     1
-#define SUB_PARAM    2
-#define SUB_MODE     3
-#define SUB_EXTS     4
-#define COLUMN_COUNT 5
-
-// Image, item data and Mode text of a list row: what travels with a record when rows move.
-struct CListRowData
-{
-    int nImage;
-    LPARAM lParam;
-    WCHAR sMode[MODE_TEXT_CCH];
-};
-
-// The working copy of the editor list while the Settings dialog is open: one report-view row
-// per record (Name, Path, Parameters, Mode, Extensions), row 0 the default editor's place. Each
-// row shows the program's small icon, or image 0 of the list's small image list (the error
-// icon) when the program is missing or has no icon.
-class CListConfig : public CConfig
-{
-public:
-    explicit CListConfig(HWND hList);
-    ~CListConfig() override;
-
-    WCHAR* GetName(int nIndex) override;
-    WCHAR* GetPath(int nIndex) override;
-    WCHAR* GetParam(int nIndex) override;
-    int GetMode(int nIndex) override;
-    WCHAR* GetExtensions(int nIndex) override;
-    int GetCount() override;
-    int GetItem(int nIndex, CEditorItem* pItem) override;
-    int SetItem(int nIndex, const CEditorItem* pItem) override;
-    int AddItem(const CEditorItem* pItem) override;
-    int InsertItem(int nIndex, const CEditorItem* pItem) override;
-    int RemoveItem(int nIndex) override;
-
-    // Writes the record into row nIndex (bInsert: as a new row there); an index outside the list
-    // appends a new last row.
-    int WriteRow(int nIndex, const CEditorItem* pItem, bool bInsert);
-    // The records of the INI store as rows. Each row remembers the section it came from (its item
-    // data: the section number + 1, 0 for a row made in the dialog), which it keeps when it moves
-    // or is modified, and the store keeps each record as it was shown, so that writing the list
-    // (CIniConfig::WriteList) can tell what the user changed. 0 when out of memory (no rows).
-    int LoadFromIni(CIniConfig* pIni);
-    // The section row nIndex came from, -1 for a new row; the record as loaded from section n,
-    // null when the list has none.
-    int RowOrigin(int nIndex);
-    const CEditorItem* LoadedRecord(int nSection) const;
-    // Moves a row to another place; the rows between shift by one. No rule for row 0.
-    int MoveItem(int nFrom, int nTo);
-    void GetRow(int nIndex, CEditorItem* pItem, CListRowData* pRow);
-    void SetRow(int nIndex, const CEditorItem* pItem, const CListRowData* pRow);
-
-private:
-    void SetRowOrigin(int nIndex, LPARAM nOrigin);
-    CEditorItem* m_pLoaded;
-    int m_nLoaded;
+    int m_nFailed;     // writes that failed since Begin
+    DWORD m_nWriteError;
 };

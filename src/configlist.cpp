@@ -1,5 +1,5 @@
 // The list-view store: the Settings dialog's editor table, one row per editor record.
-#include "config.h"
+#include "configlist.h"
 #include "globals.h"
 #include "pathutil.h"
 #include <commctrl.h>
@@ -117,6 +117,18 @@ void CListConfig::SetRowOrigin(int nIndex, LPARAM nOrigin)
 const CEditorItem* CListConfig::LoadedRecord(int nSection) const
 {
     return nSection >= 0 && nSection < m_nLoaded ? &m_pLoaded[nSection] : NULL;
+}
+
+int CListConfig::EditorRowCount()
+{
+    return RowCount();
+}
+
+void CListConfig::GetEditorRow(int nIndex, CEditorRow* pRow)
+{
+    GetItem(nIndex, &pRow->item);
+    pRow->nOrigin = RowOrigin(nIndex);
+    pRow->pLoaded = LoadedRecord(pRow->nOrigin);
 }
 
 // A record the INI store cannot read as a whole (no name or no path) is shown with what it has,

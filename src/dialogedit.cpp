@@ -2,6 +2,7 @@
 // flag, added (new mode) or changed (modify mode) in any editor-list store.
 #include "dialogedit.h"
 #include "config.h"
+#include "inisave.h"
 #include "extlist.h"
 #include "language.h"
 #include "pathutil.h"
@@ -157,22 +158,17 @@ INT_PTR CDialogEdit::OnOK()
         // Written to the file whole or not at all, as every edit of the list from the menu is: a
         // file that cannot be written is named with the system's reason, and the dialog stays
         // open with the user's entries. A row of the Settings is written with the Settings' OK.
-        bool bFile = m_pConfig->WritesFile();
-        CIniUpdate update;
-        bool bSaved = !bFile || update.Begin();
-        if (bSaved)
-        {
+        auto edit = [&]() {
             if (m_bNew)
                 m_pConfig->InsertItem(m_nIndex, &item);
             else
                 m_pConfig->SetItem(m_nIndex, &item);
-            bSaved = !bFile || update.Commit();
-        }
-        if (!bSaved)
-        {
-            update.ReportFailure(m_hWnd);
+            return true;
+        };
+        if (!m_pConfig->WritesFile())
+            edit();
+        else if (SaveToIni(m_hWnd, edit) != INI_SAVED)
             return 0;
-        }
     }
     return CDialogBase::OnOK();
 }

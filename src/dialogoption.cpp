@@ -2,6 +2,7 @@
 #include "dialogoption.h"
 #include "config.h"
 #include "dialogabout.h"
+#include "inisave.h"
 #include "language.h"
 #include "options.h"
 #include "pathutil.h"
@@ -92,11 +93,13 @@ BOOL CDialogOption::OnInitDialog()
     SetItemLang(m_hWnd, IDCANCEL, IDS_CANCEL);
 
     CIniConfig ini;
-    int nMaxFiles = GetOptionMaxFiles(&ini);
-    int nPosition = GetOptionPosition(&ini);
-    int nTooltips = GetOptionTooltips(&ini);
-    int nRunMode = RunModeFields(GetOptionRunMode(&ini));
-    int nCancelling = GetOptionCancelling(&ini);
+    COptions options;
+    LoadOptions(&ini, &options);
+    int nMaxFiles = options.nMaxFiles;
+    int nPosition = options.nPosition;
+    int nTooltips = options.nTooltips;
+    int nRunMode = RunModeFields(options.nRunMode);
+    int nCancelling = options.nCancelling;
 
     ComboSetSel(m_hWnd, IDC_OPTIONS_POSITION, nPosition);
     int nFore, nBack;
@@ -118,8 +121,9 @@ BOOL CDialogOption::OnInitDialog()
 int CDialogOption::FillLanguageList()
 {
     CIniConfig ini;
-    WCHAR sCurrent[EXTS_CCH];
-    SafeCopy(sCurrent, _countof(sCurrent), GetOptionLanguage(&ini, LANGUAGE_LIST_DEFAULT));
+    COptions options;
+    LoadOptions(&ini, &options, LANGUAGE_LIST_DEFAULT);
+    const WCHAR* pszCurrent = options.sLanguage;
 
     WCHAR sPattern[PATH_CCH];
     if (!BuildExePath(L"language\\*.lng", sPattern, _countof(sPattern)))
@@ -134,7 +138,7 @@ int CDialogOption::FillLanguageList()
     }
     do
     {
-        AddLang(sPattern, fd.cFileName, sCurrent);
+        AddLang(sPattern, fd.cFileName, pszCurrent);
         DebugLog(L"Next file name is %s\n", fd.cFileName);
     } while (FindNextFileW(hFind, &fd));
     DWORD nError = GetLastError();
@@ -238,6 +242,20 @@ static bool ChosenLanguage(HWND hDlg, WCHAR* pszName, size_t cchName)
     return true;
 }
 
+// The choices of the dialog's controls (all but the language).
+void CDialogOption::ReadChoices(COptions* pOptions) const
+{
+    WCHAR sText[EXTS_CCH] = L"";
+    GetDlgItemTextW(m_hWnd, IDC_OPTIONS_MAXFILES, sText, _countof(sText));
+    pOptions->nMaxFiles = ClampMaxFiles(_wtoi(sText));
+    pOptions->nPosition = ComboSel(m_hWnd, IDC_OPTIONS_POSITION);
+    pOptions->nTooltips = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_TOOLTIPS) == BST_CHECKED ? 1 : 0;
+    pOptions->nRunMode = MakeRunMode(ComboSel(m_hWnd, IDC_OPTIONS_FOREKEY), ComboSel(m_hWnd, IDC_OPTIONS_BACKKEY));
+    pOptions->nCancelling = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_ALL) == BST_CHECKED ? CANCELLING_CANCEL_ALL
+                          : IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_SKIP) == BST_CHECKED ? CANCELLING_SKIP_FILE
+                          : CANCELLING_OPEN_DECIDED;
+}
+
 // The options are written whole or not at all, as the Settings are: a file that cannot be written
 // is named with the system's reason, and the dialog stays open with the user's choices and the
 // language in use, to try again or cancel.
@@ -245,38 +263,21 @@ INT_PTR CDialogOption::OnOK()
 {
     WCHAR sLanguage[EXTS_CCH];
     bool bNewLanguage = false;
-    CIniUpdate update;
-    bool bSaved = update.Begin();
-    if (bSaved)
-    {
+    auto edit = [&]() {
         CIniConfig ini;
+        COptions options;
+        LoadOptions(&ini, &options);
+        // The language is written only when another one was chosen.
         bNewLanguage = ChosenLanguage(m_hWnd, sLanguage, _countof(sLanguage)) &&
-                       _wcsicmp(sLanguage, GetOptionLanguage(&ini)) != 0;
+                       _wcsicmp(sLanguage, options.sLanguage) != 0;
         if (bNewLanguage)
-            SetOptionLanguage(&ini, sLanguage);
-
-        WCHAR sText[EXTS_CCH] = L"";
-        GetDlgItemTextW(m_hWnd, IDC_OPTIONS_MAXFILES, sText, _countof(sText));
-        int nMaxFiles = ClampMaxFiles(_wtoi(sText));
-        int nPosition = ComboSel(m_hWnd, IDC_OPTIONS_POSITION);
-        int nTooltips = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_TOOLTIPS) == BST_CHECKED ? 1 : 0;
-        int nRunMode = MakeRunMode(ComboSel(m_hWnd, IDC_OPTIONS_FOREKEY), ComboSel(m_hWnd, IDC_OPTIONS_BACKKEY));
-        int nCancelling = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_ALL) == BST_CHECKED ? CANCELLING_CANCEL_ALL
-                        : IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_SKIP) == BST_CHECKED ? CANCELLING_SKIP_FILE
-                        : CANCELLING_OPEN_DECIDED;
-
-        SetOptionMaxFiles(&ini, nMaxFiles);
-        SetOptionPosition(&ini, nPosition);
-        SetOptionTooltips(&ini, nTooltips);
-        SetOptionRunMode(&ini, nRunMode);
-        SetOptionCancelling(&ini, nCancelling);
-        bSaved = update.Commit();
-    }
-    if (!bSaved)
-    {
-        update.ReportFailure(m_hWnd);
+            SafeCopy(options.sLanguage, _countof(options.sLanguage), sLanguage);
+        ReadChoices(&options);
+        SaveOptions(&ini, &options, OPTIONS_OF_DIALOG | (bNewLanguage ? OPTION_BIT(OPT_LANGUAGE) : 0));
+        return true;
+    };
+    if (SaveToIni(m_hWnd, edit) != INI_SAVED)
         return TRUE;
-    }
     if (bNewLanguage)
         LoadLanguage(sLanguage);
     return CDialogBase::OnOK();

@@ -2,6 +2,8 @@
 #pragma once
 #include "dialogbase.h"
 
+struct COptions;
+
 class CDialogOption : public CDialogBase
 {
 public:
@@ -15,6 +17,7 @@ public:
     // Adds "<name> - <title line>" for one language file; 0 when it cannot be opened.
     int AddLang(const WCHAR* sPattern, const WCHAR* sFile, const WCHAR* pszCurrent);
     INT_PTR OnOK() override;
+    void ReadChoices(COptions* pOptions) const;
     INT_PTR OnRunModeChange(int nId, HWND hControl);
     INT_PTR OnAbout();
 };

@@ -4,13 +4,13 @@
 #include "dialogedit.h"
 #include "dialogoption.h"
 #include "globals.h"
+#include "inisave.h"
 #include "language.h"
+#include "options.h"
 #include "resource.h"
 #include "workarea.h"
 #include <commctrl.h>
 #include <stdlib.h>
-
-static const WCHAR* const SECTION_SETTINGS = L"Settings";
 
 // The smallest window, in pixels; a larger dialog font asks for more (MinTrackSize).
 #define MIN_TRACK_CX  520
@@ -46,7 +46,7 @@ static POINT DialogUnits(HWND hDlg, int x, int y)
     POINT pt = {rc.right, rc.bottom};
     return pt;
 }
-// Posted to itself once the modal loop has shown the dialog (see OnShown).
+// Posted to itself once the modal loop has shown the dialog: a maximise waits for it (WM_SHOWWINDOW).
 #define WM_SETTINGS_SHOWN (WM_APP + 1)
 
 CDialogSettings::CDialogSettings(UINT nTemplateID, HWND hParent)
@@ -263,20 +263,14 @@ INT_PTR CDialogSettings::OnRemove()
 // or cancel.
 INT_PTR CDialogSettings::OnOK()
 {
-    CIniUpdate update;
-    bool bSaved = update.Begin();
-    if (bSaved)
-    {
+    auto edit = [this]() {
         CIniConfig ini;
         ini.WriteList(m_pListConfig);
         SaveWindowSettings();
-        bSaved = update.Commit();
-    }
-    if (!bSaved)
-    {
-        update.ReportFailure(m_hWnd);
+        return true;
+    };
+    if (SaveToIni(m_hWnd, edit) != INI_SAVED)
         return TRUE;
-    }
     return CDialogBase::OnOK();
 }
 
@@ -310,11 +304,12 @@ LRESULT CDialogSettings::CustomDrawList(NMLVCUSTOMDRAW* pDraw)
 void CDialogSettings::LoadWindowSettings()
 {
     CIniConfig ini;
-    int nPos = ini.GetInt(L"WinPos", SECTION_SETTINGS, 0);
-    int nSize = ini.GetInt(L"WinSize", SECTION_SETTINGS, 0);
-    int nShow = ini.GetInt(L"ShowStyle", SECTION_SETTINGS, 0);
-    WCHAR sColumns[EXTS_CCH];
-    SafeCopy(sColumns, _countof(sColumns), ini.GetString(L"Column", SECTION_SETTINGS, L""));
+    COptions options;
+    LoadOptions(&ini, &options);
+    int nPos = options.nWinPos;
+    int nSize = options.nWinSize;
+    int nShow = options.nShowStyle;
+    const WCHAR* pszColumns = options.sColumns;
 
     if (nSize != 0)
     {
@@ -331,7 +326,7 @@ void CDialogSettings::LoadWindowSettings()
         MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
     }
 
-    const WCHAR* p = sColumns;
+    const WCHAR* p = pszColumns;
     for (int i = 0; i < COLUMN_COUNT; i++)
     {
         int nWidth = _wtoi(p);
@@ -350,27 +345,28 @@ void CDialogSettings::LoadWindowSettings()
 
 void CDialogSettings::SaveWindowSettings()
 {
-    CIniConfig ini;
+    COptions options = {};
+    UINT nKeys = OPTION_BIT(OPT_SHOW_STYLE) | OPTION_BIT(OPT_COLUMNS);
     BOOL bZoomed = IsZoomed(m_hWnd);
-    ini.WriteInt(bZoomed ? 1 : 0, L"ShowStyle", SECTION_SETTINGS);
+    options.nShowStyle = bZoomed ? 1 : 0;
     if (!bZoomed && !IsIconic(m_hWnd))
     {
+        // A maximised or minimised window keeps the place it was restored to.
         RECT rc;
         GetWindowRect(m_hWnd, &rc);
-        int nPos = (int)(((DWORD)(rc.top & 0xFFFF) << 16) | (DWORD)(rc.left & 0xFFFF));
-        int nSize = (int)(((DWORD)((rc.bottom - rc.top) & 0xFFFF) << 16) | (DWORD)((rc.right - rc.left) & 0xFFFF));
-        ini.WriteInt(nPos, L"WinPos", SECTION_SETTINGS);
-        ini.WriteInt(nSize, L"WinSize", SECTION_SETTINGS);
+        options.nWinPos = (int)(((DWORD)(rc.top & 0xFFFF) << 16) | (DWORD)(rc.left & 0xFFFF));
+        options.nWinSize =
+            (int)(((DWORD)((rc.bottom - rc.top) & 0xFFFF) << 16) | (DWORD)((rc.right - rc.left) & 0xFFFF));
+        nKeys |= OPTION_BIT(OPT_WIN_POS) | OPTION_BIT(OPT_WIN_SIZE);
     }
-    WCHAR sColumns[EXTS_CCH];
     int nLen = 0;
-    sColumns[0] = 0;
     for (int i = 0; i < COLUMN_COUNT; i++)
     {
         int nWidth = (int)SendMessageW(m_hList, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
-        nLen += SafeFormat(sColumns + nLen, _countof(sColumns) - nLen, L"%d,", nWidth);
+        nLen += SafeFormat(options.sColumns + nLen, _countof(options.sColumns) - nLen, L"%d,", nWidth);
     }
-    ini.WriteString(sColumns, L"Column", SECTION_SETTINGS);
+    CIniConfig ini;
+    SaveOptions(&ini, &options, nKeys);
 }
 
 INT_PTR CDialogSettings::OnSize(UINT nType, int cx, int cy)

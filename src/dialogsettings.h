@@ -2,7 +2,7 @@
 // list-view store) and written to the INI file only on OK. Resizable; it remembers its window
 // and column widths in section "Settings"; rows are reordered by dragging.
 #pragma once
-#include "config.h"
+#include "configlist.h"
 #include "dialogbase.h"
 #include <commctrl.h>
 

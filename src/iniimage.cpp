@@ -95,13 +95,13 @@ static bool IsAsciiName(const WCHAR* p, DWORD n)
 }
 
 // Names compared as the profile functions compare them; ASCII only (others never get here).
-static bool SameName(const WCHAR* a, DWORD na, const WCHAR* b, DWORD nb)
+static bool SameName(const WCHAR* pszA, DWORD cchA, const WCHAR* pszB, DWORD cchB)
 {
-    if (na != nb)
+    if (cchA != cchB)
         return false;
-    for (DWORD i = 0; i < na; i++)
+    for (DWORD i = 0; i < cchA; i++)
     {
-        WCHAR ca = a[i], cb = b[i];
+        WCHAR ca = pszA[i], cb = pszB[i];
         if (ca >= L'a' && ca <= L'z')
             ca = (WCHAR)(ca - 32);
         if (cb >= L'a' && cb <= L'z')
@@ -185,6 +185,65 @@ bool CIniImage::Current(const WCHAR* pszPath)
     return Load(pszPath);
 }
 
+// Reads the file's bytes into the text's block (a unit for every byte, and one for the
+// terminator, so that they can become the text there). Size and time come from the handle, before
+// and after the read: a file written meanwhile is left to the profile functions. (Not
+// GetFileInformationByHandle: it also asks for the volume's serial number, which costs more than
+// the whole read.)
+bool CIniImage::ReadText(HANDLE hFile, DWORD* pnBytes, FILETIME* ptWrite)
+{
+    LARGE_INTEGER nSize, nSizeAfter;
+    FILETIME tWriteAfter;
+    if (!GetFileSizeEx(hFile, &nSize) || !GetFileTime(hFile, NULL, NULL, ptWrite) ||
+        nSize.QuadPart > INI_IMAGE_MAX_BYTES)
+        return false;
+    DWORD nBytes = (DWORD)nSize.QuadPart;
+    if (nBytes + 1 > m_cchTextCap)
+    {
+        ImageFree(m_pszText);
+        m_cchTextCap = 0;
+        m_pszText = (WCHAR*)ImageAlloc(((size_t)nBytes + 1) * sizeof(WCHAR));
+        if (m_pszText == NULL)
+            return false;
+        m_cchTextCap = nBytes + 1;
+    }
+    DWORD nRead = 0;
+    *pnBytes = nBytes;
+    return ReadFile(hFile, m_pszText, nBytes, &nRead, NULL) && nRead == nBytes && GetFileSizeEx(hFile, &nSizeAfter) &&
+           GetFileTime(hFile, NULL, NULL, &tWriteAfter) && nSizeAfter.QuadPart == nSize.QuadPart &&
+           CompareFileTime(&tWriteAfter, ptWrite) == 0;
+}
+
+// The bytes read become the text: UTF-16 LE with its mark, or bytes that are all ASCII (the same
+// units in every ANSI code page). False for any other file.
+bool CIniImage::Widen(DWORD nBytes)
+{
+    const BYTE* pBytes = (const BYTE*)m_pszText;
+    if (nBytes >= 2 && pBytes[0] == 0xFF && pBytes[1] == 0xFE)
+    {
+        if (nBytes % 2 != 0)
+            return false;
+        m_cchText = (nBytes - 2) / 2;
+        memmove(m_pszText, m_pszText + 1, (size_t)m_cchText * sizeof(WCHAR));
+    }
+    else
+    {
+        if (nBytes >= 2 && pBytes[0] == 0xFE && pBytes[1] == 0xFF)
+            return false;
+        for (DWORD i = 0; i < nBytes; i++)
+        {
+            if (pBytes[i] >= 0x80)
+                return false;
+        }
+        // Widened from the end: unit i lies at or after byte i.
+        for (DWORD i = nBytes; i > 0; i--)
+            m_pszText[i - 1] = pBytes[i - 1];
+        m_cchText = nBytes;
+    }
+    m_pszText[m_cchText] = 0;
+    return true;
+}
+
 bool CIniImage::Load(const WCHAR* pszPath)
 {
     m_bSure = m_bNamesSure = false;
@@ -195,30 +254,9 @@ bool CIniImage::Load(const WCHAR* pszPath)
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
-    // Size and time from the handle, before and after the read: a file written meanwhile is left
-    // to the profile functions. (Not GetFileInformationByHandle: it also asks for the volume's
-    // serial number, which costs more than the whole read.)
-    LARGE_INTEGER nSize, nSizeAfter;
-    FILETIME tWrite, tWriteAfter;
-    DWORD nRead = 0;
-    bool bOk = GetFileSizeEx(hFile, &nSize) && GetFileTime(hFile, NULL, NULL, &tWrite) &&
-               nSize.QuadPart <= INI_IMAGE_MAX_BYTES;
-    DWORD nBytes = bOk ? (DWORD)nSize.QuadPart : 0;
-    // The bytes go into the text's block (a unit for every byte, and one for the terminator) and
-    // become the text there.
-    if (bOk && nBytes + 1 > m_cchTextCap)
-    {
-        ImageFree(m_pszText);
-        m_cchTextCap = 0;
-        m_pszText = (WCHAR*)ImageAlloc(((size_t)nBytes + 1) * sizeof(WCHAR));
-        bOk = m_pszText != NULL;
-        if (bOk)
-            m_cchTextCap = nBytes + 1;
-    }
-    if (bOk)
-        bOk = ReadFile(hFile, m_pszText, nBytes, &nRead, NULL) && nRead == nBytes && GetFileSizeEx(hFile, &nSizeAfter) &&
-              GetFileTime(hFile, NULL, NULL, &tWriteAfter) && nSizeAfter.QuadPart == nSize.QuadPart &&
-              CompareFileTime(&tWriteAfter, &tWrite) == 0;
+    DWORD nBytes = 0;
+    FILETIME tWrite = {};
+    bool bOk = ReadText(hFile, &nBytes, &tWrite);
     CloseHandle(hFile);
     if (!bOk || WrittenJustNow(tWrite))
         return false;
@@ -227,33 +265,8 @@ bool CIniImage::Load(const WCHAR* pszPath)
     m_nSize = nBytes;
     m_tWrite = tWrite;
     m_bLoaded = true;   // also when the text is not sure: the file is not read again until it changes
-
-    // UTF-16 LE with its mark, or bytes that are all ASCII (the same units in every ANSI code page).
-    const BYTE* pBytes = (const BYTE*)m_pszText;
-    bool bUtf16 = nBytes >= 2 && pBytes[0] == 0xFF && pBytes[1] == 0xFE;
-    if (bUtf16)
-    {
-        if (nBytes % 2 != 0)
-            return true;
-        m_cchText = (nBytes - 2) / 2;
-        memmove(m_pszText, m_pszText + 1, (size_t)m_cchText * sizeof(WCHAR));
-    }
-    else
-    {
-        if (nBytes >= 2 && pBytes[0] == 0xFE && pBytes[1] == 0xFF)
-            return true;
-        for (DWORD i = 0; i < nBytes; i++)
-        {
-            if (pBytes[i] >= 0x80)
-                return true;
-        }
-        // Widened from the end: unit i lies at or after byte i.
-        for (DWORD i = nBytes; i > 0; i--)
-            m_pszText[i - 1] = pBytes[i - 1];
-        m_cchText = nBytes;
-    }
-    m_pszText[m_cchText] = 0;
-    Parse();
+    if (Widen(nBytes))
+        Parse();
     return true;
 }
 
@@ -287,13 +300,70 @@ bool CIniImage::AddLine(DWORD nKey, DWORD cchKey, DWORD nValue, DWORD cchValue)
     return true;
 }
 
+// A line "[" from a to b (blanks at its ends left out; bBare when it had none): only "[name]"
+// alone on its line, the name in ASCII without blanks at its ends, starts a section. False when
+// the text is not sure.
+bool CIniImage::ParseHeader(DWORD a, DWORD b, bool bBare, IniImageSection** ppSection)
+{
+    const WCHAR* t = m_pszText;
+    if (!bBare || b - a < 3 || t[b - 1] != L']' || t[a + 1] == L' ' || t[b - 2] == L' ' ||
+        !IsAsciiName(t + a + 1, b - a - 2))
+        return false;
+    for (DWORD k = a + 1; k < b - 1; k++)
+    {
+        if (t[k] == L'[' || t[k] == L']')
+            return false;
+    }
+    if (!AddSection(a + 1, b - a - 2))
+        return false;
+    *ppSection = &m_pSections[m_nSections - 1];
+    return true;
+}
+
+// Any other line from a to b, in the section *ppSection (null above the first section: such
+// lines are never read here). False when the text is not sure.
+bool CIniImage::ParseLine(DWORD a, DWORD b, bool bBare, IniImageSection** ppSection)
+{
+    const WCHAR* t = m_pszText;
+    IniImageSection* pSection = *ppSection;
+    if (pSection == NULL)
+        return true;
+    if (t[a] == L';')
+    {
+        pSection->bList = false;   // some readers list comments, others leave them out
+        return true;
+    }
+    DWORD e = a;
+    while (e < b && t[e] != L'=')
+        e++;
+    if (e == b)
+    {
+        // A line without "=" is a key without a value to some readers.
+        pSection->bLookup = pSection->bList = false;
+        return true;
+    }
+    DWORD nKeyEnd = e, nValue = e + 1;
+    while (nKeyEnd > a && t[nKeyEnd - 1] == L' ')
+        nKeyEnd--;
+    while (nValue < b && t[nValue] == L' ')
+        nValue++;
+    if (!bBare || nKeyEnd != e || nValue != e + 1 || nKeyEnd == a)
+        pSection->bList = false;   // the list of a reader may keep the blanks
+    if (!IsAsciiName(t + a, nKeyEnd - a))
+        pSection->bLookup = pSection->bList = false;
+    if (!AddLine(a, nKeyEnd - a, nValue, b - nValue))
+        return false;
+    *ppSection = &m_pSections[m_nSections - 1];   // the sections may have moved
+    return true;
+}
+
 void CIniImage::Parse()
 {
     const WCHAR* t = m_pszText;
     DWORD n = m_cchText;
     m_bSure = false;
     m_bNamesSure = false;
-    IniImageSection* pSection = NULL;   // lines above the first section are never read here
+    IniImageSection* pSection = NULL;
     DWORD i = 0;
     while (i < n)
     {
@@ -324,50 +394,8 @@ void CIniImage::Parse()
         if (a == b)
             continue;
         bool bBare = a == nStart && b == nEnd;   // no blanks at either end
-        if (t[a] == L'[')
-        {
-            // Only "[name]" alone on its line, the name in ASCII without blanks at its ends.
-            if (!bBare || b - a < 3 || t[b - 1] != L']' || t[a + 1] == L' ' || t[b - 2] == L' ' ||
-                !IsAsciiName(t + a + 1, b - a - 2))
-                return;
-            for (DWORD k = a + 1; k < b - 1; k++)
-            {
-                if (t[k] == L'[' || t[k] == L']')
-                    return;
-            }
-            if (!AddSection(a + 1, b - a - 2))
-                return;
-            pSection = &m_pSections[m_nSections - 1];
-            continue;
-        }
-        if (pSection == NULL)
-            continue;
-        if (t[a] == L';')
-        {
-            pSection->bList = false;   // some readers list comments, others leave them out
-            continue;
-        }
-        DWORD e = a;
-        while (e < b && t[e] != L'=')
-            e++;
-        if (e == b)
-        {
-            // A line without "=" is a key without a value to some readers.
-            pSection->bLookup = pSection->bList = false;
-            continue;
-        }
-        DWORD nKeyEnd = e, nValue = e + 1;
-        while (nKeyEnd > a && t[nKeyEnd - 1] == L' ')
-            nKeyEnd--;
-        while (nValue < b && t[nValue] == L' ')
-            nValue++;
-        if (!bBare || nKeyEnd != e || nValue != e + 1 || nKeyEnd == a)
-            pSection->bList = false;   // the list of a reader may keep the blanks
-        if (!IsAsciiName(t + a, nKeyEnd - a))
-            pSection->bLookup = pSection->bList = false;
-        if (!AddLine(a, nKeyEnd - a, nValue, b - nValue))
+        if (!(t[a] == L'[' ? ParseHeader(a, b, bBare, &pSection) : ParseLine(a, b, bBare, &pSection)))
             return;
-        pSection = &m_pSections[m_nSections - 1];
     }
     m_bNamesSure = true;
     for (DWORD s = 0; s < m_nSections && m_bNamesSure; s++)
@@ -425,24 +453,9 @@ bool CIniImage::GetString(const WCHAR* pszPath, const WCHAR* pszSection, const W
         return false;
     const WCHAR* pszValue = pszDefault;
     DWORD cchValue = (DWORD)cchDefault;
-    int nFound = FindValue(pszSection, pszKey, &pszValue, &cchValue);
-    if (nFound < 0)
+    if (FindValue(pszSection, pszKey, &pszValue, &cchValue) < 0)
         return false;
-    if (nFound > 0 && cchValue >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') &&
-        pszValue[cchValue - 1] == pszValue[0])
-    {
-        // Readers differ in how they cut a quoted value to a small buffer.
-        if (cchValue > cchBuf - 1)
-            return false;
-        pszValue++;
-        cchValue -= 2;
-    }
-    if (cchValue > cchBuf - 1)
-        cchValue = cchBuf - 1;
-    memcpy(pszBuf, pszValue, (size_t)cchValue * sizeof(WCHAR));
-    pszBuf[cchValue] = 0;
-    *pnResult = cchValue;
-    return true;
+    return IniCopyValue(pszValue, cchValue, pszBuf, cchBuf, pnResult);
 }
 
 bool CIniImage::GetInt(const WCHAR* pszPath, const WCHAR* pszSection, const WCHAR* pszKey, INT nDefault,
@@ -460,19 +473,7 @@ bool CIniImage::GetInt(const WCHAR* pszPath, const WCHAR* pszSection, const WCHA
         *pnResult = (UINT)nDefault;
         return true;
     }
-    // Plain decimal digits only: signs, hexadecimal, octal, quotes, empty values and overflow are
-    // read differently by different readers.
-    if (cchValue < 1 || cchValue > 9 || (cchValue > 1 && pszValue[0] == L'0'))
-        return false;
-    UINT nValue = 0;
-    for (DWORD i = 0; i < cchValue; i++)
-    {
-        if (pszValue[i] < L'0' || pszValue[i] > L'9')
-            return false;
-        nValue = nValue * 10 + (UINT)(pszValue[i] - L'0');
-    }
-    *pnResult = nValue;
-    return true;
+    return IniPlainInt(pszValue, cchValue, pnResult);
 }
 
 bool CIniImage::GetSection(const WCHAR* pszPath, const WCHAR* pszSection, WCHAR* pszBuf, DWORD cchBuf,
@@ -575,4 +576,126 @@ void FlushIniFile(const WCHAR* pszPath)
 {
     WritePrivateProfileStringW(NULL, NULL, NULL, pszPath);
     ForgetIniImage();
+}
+
+// ---- How the profile functions read a "key=value" line ----
+
+bool IsIniBlank(WCHAR c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
+
+// Visible ASCII is compared letter by letter; any other name as the system compares texts.
+bool IniKeyIs(const WCHAR* pszName, size_t cchName, const WCHAR* pszKey)
+{
+    size_t nKey = wcslen(pszKey);
+    if (IsAsciiName(pszName, (DWORD)cchName) && IsAsciiName(pszKey, (DWORD)nKey))
+        return SameName(pszName, (DWORD)cchName, pszKey, (DWORD)nKey);
+    return cchName == nKey && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, pszName, (int)nKey, pszKey,
+                                             (int)nKey) == CSTR_EQUAL;
+}
+
+bool IniLineHasKey(const WCHAR* pszLine, const WCHAR* pszEquals, const WCHAR* pszKey)
+{
+    const WCHAR* pszName = pszLine;
+    while (pszName < pszEquals && IsIniBlank(*pszName))
+        pszName++;
+    const WCHAR* pszEnd = pszEquals;
+    while (pszEnd > pszName && IsIniBlank(pszEnd[-1]))
+        pszEnd--;
+    return IniKeyIs(pszName, (size_t)(pszEnd - pszName), pszKey);
+}
+
+bool IniInQuotes(const WCHAR* pszValue, size_t cchValue)
+{
+    return cchValue >= 2 && (pszValue[0] == L'"' || pszValue[0] == L'\'') && pszValue[cchValue - 1] == pszValue[0];
+}
+
+bool IniCopyValue(const WCHAR* pszValue, DWORD cchValue, WCHAR* pszBuf, DWORD cchBuf, DWORD* pnResult)
+{
+    if (pszBuf == NULL || cchBuf == 0)
+        return false;
+    if (IniInQuotes(pszValue, cchValue))
+    {
+        // Readers differ in how they cut a quoted value to a small buffer.
+        if (cchValue > cchBuf - 1)
+            return false;
+        pszValue++;
+        cchValue -= 2;
+    }
+    if (cchValue > cchBuf - 1)
+        cchValue = cchBuf - 1;
+    memcpy(pszBuf, pszValue, (size_t)cchValue * sizeof(WCHAR));
+    pszBuf[cchValue] = 0;
+    *pnResult = cchValue;
+    return true;
+}
+
+bool IniPlainInt(const WCHAR* pszValue, DWORD cchValue, UINT* pnValue)
+{
+    if (cchValue < 1 || cchValue > 9)
+        return false;
+    UINT nValue = 0;
+    for (DWORD i = 0; i < cchValue; i++)
+    {
+        if (pszValue[i] < L'0' || pszValue[i] > L'9')
+            return false;
+        nValue = nValue * 10 + (UINT)(pszValue[i] - L'0');
+    }
+    *pnValue = nValue;
+    return true;
+}
+
+// ---- A section's keys from one read ----
+
+CIniSectionKeys::CIniSectionKeys(const WCHAR* pszPath, const WCHAR* pszSection)
+    : m_pszPath(pszPath), m_pszSection(pszSection)
+{
+    ZPROFILE_SPAN(PROFILE_INI);
+    DWORD n = ReadIniSection(pszSection, m_sKeys, _countof(m_sKeys), pszPath);
+    m_bWhole = n < _countof(m_sKeys) - 2;   // the size less 2: the section was cut to the buffer
+    for (const WCHAR* p = m_sKeys; m_bWhole && *p != 0; p += wcslen(p) + 1)
+        m_bWhole = wcschr(p, L'=') != NULL;
+}
+
+DWORD CIniSectionKeys::Text(const WCHAR* pszKey, WCHAR* pszBuf, DWORD cchBuf) const
+{
+    const WCHAR* pszValue = NULL;
+    DWORD cchValue = 0, nResult = 0;
+    if (m_bWhole && Find(pszKey, &pszValue, &cchValue) && IniCopyValue(pszValue, cchValue, pszBuf, cchBuf, &nResult))
+        return nResult;
+    ZPROFILE_SPAN(PROFILE_INI);
+    return ReadIniString(m_pszSection, pszKey, L"", pszBuf, cchBuf, m_pszPath);
+}
+
+UINT CIniSectionKeys::Int(const WCHAR* pszKey, INT nDefault) const
+{
+    const WCHAR* pszValue = NULL;
+    DWORD cchValue = 0;
+    UINT nValue = 0;
+    if (m_bWhole && Find(pszKey, &pszValue, &cchValue) && IniPlainInt(pszValue, cchValue, &nValue))
+        return nValue;
+    ZPROFILE_SPAN(PROFILE_INI);
+    return ReadIniInt(m_pszSection, pszKey, nDefault, m_pszPath);
+}
+
+// The first line of the key: its value, blanks left out.
+bool CIniSectionKeys::Find(const WCHAR* pszKey, const WCHAR** ppszValue, DWORD* pcchValue) const
+{
+    for (const WCHAR* p = m_sKeys; *p != 0; p += wcslen(p) + 1)
+    {
+        const WCHAR* pszEquals = wcschr(p, L'=');
+        if (!IniLineHasKey(p, pszEquals, pszKey))
+            continue;
+        const WCHAR* pszValue = pszEquals + 1;
+        while (IsIniBlank(*pszValue))
+            pszValue++;
+        const WCHAR* pszValueEnd = pszValue + wcslen(pszValue);
+        while (pszValueEnd > pszValue && IsIniBlank(pszValueEnd[-1]))
+            pszValueEnd--;
+        *ppszValue = pszValue;
+        *pcchValue = (DWORD)(pszValueEnd - pszValue);
+        return true;
+    }
+    return false;
 }

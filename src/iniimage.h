@@ -1,7 +1,28 @@
 // Zorvel.ini read once and kept in memory: the reads of the INI store answered from the file's text
 // exactly as the profile functions answer them, without opening and parsing the file at each call.
+// Also the one rulebook of a value's text (keys, blanks, quotes, numbers) that every reader of the
+// file's text follows, and a section's keys taken from one read of the section.
 #pragma once
 #include <windows.h>
+
+// ---- How the profile functions read a "key=value" line ----
+
+// The blanks they take off the ends of a key and a value.
+bool IsIniBlank(WCHAR c);
+// True when the key of cchName units (blanks left out) is pszKey, letters in any case.
+bool IniKeyIs(const WCHAR* pszName, size_t cchName, const WCHAR* pszKey);
+// True when the "key=value" line (its first "=" at pszEquals) sets pszKey.
+bool IniLineHasKey(const WCHAR* pszLine, const WCHAR* pszEquals, const WCHAR* pszKey);
+// A value of cchValue units in one pair of equal quotes (" or '): reading takes them off, so
+// writing such a value adds one more pair.
+bool IniInQuotes(const WCHAR* pszValue, size_t cchValue);
+// The value found for a key (blanks left out) as a string read gives it: quotes taken off, cut to
+// the buffer less one and terminated. False when readers differ: a quoted value that does not fit.
+bool IniCopyValue(const WCHAR* pszValue, DWORD cchValue, WCHAR* pszBuf, DWORD cchBuf, DWORD* pnResult);
+// The value found for a key as GetPrivateProfileIntW reads it, when it is one to nine decimal
+// digits; a leading zero is read as decimal too ("08" is 8), as Windows documents the function.
+// False for anything else (signs, "0x", quotes, empty values, overflow): readers differ there.
+bool IniPlainInt(const WCHAR* pszValue, DWORD cchValue, UINT* pnValue);
 
 struct IniImageSection;
 struct IniImageLine;
@@ -33,7 +54,11 @@ public:
 private:
     bool Current(const WCHAR* pszPath);
     bool Load(const WCHAR* pszPath);
+    bool ReadText(HANDLE hFile, DWORD* pnBytes, FILETIME* ptWrite);
+    bool Widen(DWORD nBytes);
     void Parse();
+    bool ParseLine(DWORD a, DWORD b, bool bBare, IniImageSection** ppSection);
+    bool ParseHeader(DWORD a, DWORD b, bool bBare, IniImageSection** ppSection);
     const IniImageSection* FindSection(const WCHAR* pszSection) const;
     int FindValue(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR** ppszValue, DWORD* pcchValue) const;
     bool AddSection(DWORD nName, DWORD cchName);
@@ -68,3 +93,26 @@ void ForgetIniImage();
 // Lets go of all that is held of the file at pszPath: the profile functions' own copy (written
 // out first) and the image.
 void FlushIniFile(const WCHAR* pszPath);
+
+// A section's keys taken from one read of the whole section (through ReadIniSection), by the
+// rules above: the first line of the key, its value without blanks and one pair of quotes. A
+// read costs about as much as that of one key, so a record of five keys is read at once. A key
+// whose reading the list does not settle is read on its own (ReadIniString, ReadIniInt): the
+// section did not fit, it has a line without "=", the key is missing, a quoted value fills the
+// buffer, or an integer is not plain digits.
+class CIniSectionKeys
+{
+public:
+    // Path and section name must outlive the object: keys may be read on their own later.
+    CIniSectionKeys(const WCHAR* pszPath, const WCHAR* pszSection);
+    // As ReadIniString with an empty default.
+    DWORD Text(const WCHAR* pszKey, WCHAR* pszBuf, DWORD cchBuf) const;
+    // As ReadIniInt.
+    UINT Int(const WCHAR* pszKey, INT nDefault) const;
+private:
+    bool Find(const WCHAR* pszKey, const WCHAR** ppszValue, DWORD* pcchValue) const;
+    const WCHAR* m_pszPath;
+    const WCHAR* m_pszSection;
+    WCHAR m_sKeys[4096];
+    bool m_bWhole;
+};

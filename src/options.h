@@ -1,7 +1,9 @@
-// The options of section "Options" in Zorvel.ini: their keys and defaults, the layout of the
-// run-mode word, and typed reads and writes through an INI store.
+// The options of section "Options" and the Settings window's keys of section "Settings" in
+// Zorvel.ini: every key named once, with its default; the layout of the run-mode word; all of them
+// read at once into one structure, and written through one writer.
 #pragma once
 #include <windows.h>
+#include "utility.h"
 
 class CIniConfig;
 
@@ -50,8 +52,52 @@ inline int RunModeBackKeys(int nRunMode) { return (nRunMode >> 2) & 3; }
 inline int RunModeFields(int nRunMode) { return nRunMode & 0xF; }
 inline int MakeRunMode(int nForeKeys, int nBackKeys) { return nBackKeys * 4 + nForeKeys; }
 
-// Each reader gives the stored value as it stands (GetInt: text that is no number reads as 0),
-// or the default when the key is missing; ranges are the caller's to check.
+// "Settings": the Settings window as it was last closed. "WinPos" holds x in its low and y in its
+// high 16 bits (signed), "WinSize" the width and height the same way (0: never saved), "ShowStyle"
+// 1 when it was maximised, "Column" the column widths, each followed by ",".
+static const WCHAR* const SETTINGS_SECTION = L"Settings";
+static const WCHAR* const SETTING_WIN_POS = L"WinPos";
+static const WCHAR* const SETTING_WIN_SIZE = L"WinSize";
+static const WCHAR* const SETTING_SHOW_STYLE = L"ShowStyle";
+static const WCHAR* const SETTING_COLUMNS = L"Column";
+
+// The keys, in the order the writer writes them.
+enum OptionKey
+{
+    OPT_LANGUAGE, OPT_MAX_FILES, OPT_POSITION, OPT_TOOLTIPS, OPT_RUN_MODE, OPT_CANCELLING,
+    OPT_SHOW_STYLE, OPT_WIN_POS, OPT_WIN_SIZE, OPT_COLUMNS, OPT_KEY_COUNT
+};
+#define OPTION_BIT(key) (1u << (key))
+#define OPTIONS_OF_DIALOG  (OPTION_BIT(OPT_MAX_FILES) | OPTION_BIT(OPT_POSITION) | OPTION_BIT(OPT_TOOLTIPS) | \
+                            OPTION_BIT(OPT_RUN_MODE) | OPTION_BIT(OPT_CANCELLING))
+#define OPTIONS_OF_WINDOW  (OPTION_BIT(OPT_SHOW_STYLE) | OPTION_BIT(OPT_WIN_POS) | OPTION_BIT(OPT_WIN_SIZE) | \
+                            OPTION_BIT(OPT_COLUMNS))
+
+// Both sections as read at the start of an operation. Each value is the stored one as it stands
+// (text that is no number reads as 0), or the default when the key is missing; ranges are the
+// caller's to check.
+struct COptions
+{
+    int nMaxFiles;
+    int nPosition;
+    int nTooltips;
+    int nRunMode;
+    int nCancelling;
+    WCHAR sLanguage[EXTS_CCH];
+    int nWinPos;
+    int nWinSize;
+    int nShowStyle;
+    WCHAR sColumns[EXTS_CCH];
+};
+
+// Reads every key; a missing "Language" reads as pszLanguageDefault.
+void LoadOptions(CIniConfig* pIni, COptions* pOptions, const WCHAR* pszLanguageDefault = LANGUAGE_DEFAULT);
+// Writes the keys of nKeys (OPTION_BIT of each), in the order of OptionKey: true when the file
+// took every one.
+bool SaveOptions(CIniConfig* pIni, const COptions* pOptions, UINT nKeys);
+
+// One option read or written on its own, for a caller that needs no other: each as LoadOptions
+// reads it and SaveOptions writes it.
 int GetOptionMaxFiles(CIniConfig* pIni);
 int GetOptionPosition(CIniConfig* pIni);
 int GetOptionTooltips(CIniConfig* pIni);

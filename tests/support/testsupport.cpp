@@ -2,7 +2,7 @@
 #include "testsupport.h"
 #include "standin.h"
 #include <gtest/gtest.h>
-#include "config.h"
+#include "configlist.h"
 #include "utility.h"
 #include <commctrl.h>
 #include <shlwapi.h>

@@ -2,7 +2,7 @@
 // setting and removing, icons and the error image, moving rows with their image and data, the
 // Mode cell and the read limits of each column.
 #include <gtest/gtest.h>
-#include "config.h"
+#include "configlist.h"
 #include "globals.h"
 #include "testsupport.h"
 #include <commctrl.h>

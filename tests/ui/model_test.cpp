@@ -8,7 +8,7 @@
 // ZORVEL_MODEL_SEED and ZORVEL_MODEL_STEPS override the seed and the number of steps.
 #include <gtest/gtest.h>
 #include "commander.h"
-#include "config.h"
+#include "configlist.h"
 #include "extlist.h"
 #include "inifile.h"
 #include "menuex.h"

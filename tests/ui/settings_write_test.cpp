@@ -3,7 +3,7 @@
 // added, untouched records keep values longer than a dialog field, only the fields the user changed
 // are replaced. And CIniUpdate: a change of the file made whole or not at all.
 #include <gtest/gtest.h>
-#include "config.h"
+#include "configlist.h"
 #include "inifile.h"
 #include "menusupport.h"
 #include "testsupport.h"

@@ -499,3 +499,60 @@ TEST(IniImageChange, AFileWrittenJustNowIsLeftToTheProfileFunctionsUntilItsTimeH
 }
 
 } // namespace
+
+namespace {
+
+// An integer with leading zeros is decimal: GetPrivateProfileIntW reads decimal digits, as Windows
+// documents it ("08" is 8, neither octal nor refused). The image and a section's keys read at
+// once give the same, from a file the image reads (ASCII) and from one it leaves to the profile
+// functions (UTF-8, whose section list the keys are then taken from).
+struct PlainIntCase
+{
+    const char* pszName;
+    const WCHAR* pszValue;
+    UINT nValue;
+    Enc enc;
+};
+ZT_PRINT_AS_NAME(PlainIntCase)
+
+const PlainIntCase kPlainIntCases[] = {
+    {"LeadingZero", L"08", 8, Enc::Ascii},
+    {"LeadingZeros", L"007", 7, Enc::Ascii},
+    {"NineDigitsWithZeros", L"000000019", 19, Enc::Ascii},
+    {"Zero", L"0", 0, Enc::Ascii},
+    {"LeadingZeroInAFileTheImageLeaves", L"08", 8, Enc::Utf8},
+    {"PlainInAFileTheImageLeaves", L"12", 12, Enc::Utf8},
+};
+
+class PlainIntTest : public ::testing::TestWithParam<PlainIntCase>
+{
+protected:
+    zt::TempDir m_dir{L"img"};
+};
+
+TEST_P(PlainIntTest, IsReadAsTheProfileFunctionReadsIt)
+{
+    const PlainIntCase& c = GetParam();
+    std::wstring sPath = m_dir.File(L"int.ini");
+    std::wstring sName = c.enc == Enc::Ascii ? L"ete" : L"\x00e9t\x00e9";
+    std::wstring sText = L"[Program1]\r\nName=" + sName + L"\r\nMode=" + c.pszValue + L"\r\n";
+    WriteFileAt(sPath, Encode(sText, c.enc), NextOldTime());
+
+    EXPECT_EQ(c.nValue, GetPrivateProfileIntW(L"Program1", L"Mode", 5, sPath.c_str())) << "the profile function";
+    CIniImage image;
+    UINT nImage = 0;
+    bool bAnswered = image.GetInt(sPath.c_str(), L"Program1", L"Mode", 5, &nImage);
+    EXPECT_EQ(c.enc == Enc::Ascii, bAnswered) << "the image reads ASCII files only";
+    if (bAnswered)
+    {
+        EXPECT_EQ(c.nValue, nImage);
+    }
+    EXPECT_EQ(c.nValue, ReadIniInt(L"Program1", L"Mode", 5, sPath.c_str()));
+    CIniSectionKeys keys(sPath.c_str(), L"Program1");
+    EXPECT_EQ(c.nValue, keys.Int(L"Mode", 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PlainIntTest, ::testing::ValuesIn(kPlainIntCases),
+                         [](const ::testing::TestParamInfo<PlainIntCase>& info) { return std::string(info.param.pszName); });
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 #include "config.h"
 #include "menusupport.h"
+#include "iniimage.h"
 #include "options.h"
 #include <string>
 
@@ -86,3 +87,66 @@ TEST(RunModeWord, SplitsIntoForegroundAndBackgroundKeys)
 }
 
 } // namespace
+
+// Both sections read at once: every key from its own section, the defaults for missing keys, and
+// a missing language as the caller's default.
+TEST(OptionsLoad, ReadsEveryKeyOfBothSections)
+{
+    zt::IniScope scope;
+    ASSERT_TRUE(scope.Write({}, {{L"MaxFiles", L"3"}, {L"Cancelling", L"2"}, {L"Language", L"German"}}));
+    WritePrivateProfileStringW(L"Settings", L"WinPos", L"65546", scope.Ini().c_str());
+    WritePrivateProfileStringW(L"Settings", L"ShowStyle", L"1", scope.Ini().c_str());
+    WritePrivateProfileStringW(L"Settings", L"Column", L"50,60,", scope.Ini().c_str());
+    WritePrivateProfileStringW(L"Options", L"WinSize", L"999", scope.Ini().c_str());   // not the window's
+
+    CIniConfig ini;
+    COptions o;
+    LoadOptions(&ini, &o);
+    EXPECT_EQ(3, o.nMaxFiles);
+    EXPECT_EQ(POSITION_DEFAULT, o.nPosition);
+    EXPECT_EQ(TOOLTIPS_DEFAULT, o.nTooltips);
+    EXPECT_EQ(RUN_MODE_DEFAULT, o.nRunMode);
+    EXPECT_EQ(2, o.nCancelling);
+    EXPECT_STREQ(L"German", o.sLanguage);
+    EXPECT_EQ(65546, o.nWinPos);
+    EXPECT_EQ(0, o.nWinSize) << "a Settings key is read from [Settings] only";
+    EXPECT_EQ(1, o.nShowStyle);
+    EXPECT_STREQ(L"50,60,", o.sColumns);
+
+    WritePrivateProfileStringW(L"Options", L"Language", NULL, scope.Ini().c_str());
+    FlushIniFile(scope.Ini().c_str());
+    LoadOptions(&ini, &o, LANGUAGE_LIST_DEFAULT);
+    EXPECT_STREQ(L"English", o.sLanguage);
+}
+
+// The writer writes the keys asked for and no other, in one order whatever the caller fills: a
+// file that has none of them gets them in the order that Zorvel has always written them.
+TEST(OptionsSave, WritesTheKeysAskedForInTheirOrder)
+{
+    zt::IniScope scope;
+    ASSERT_TRUE(scope.Write({}, {}));
+    CIniConfig ini;
+    COptions o = {};
+    o.nShowStyle = 1;
+    o.nWinPos = 7;
+    o.nWinSize = 8;
+    SafeCopy(o.sColumns, EXTS_CCH, L"1,2,");
+    o.nMaxFiles = 5;
+    EXPECT_TRUE(SaveOptions(&ini, &o, OPTIONS_OF_WINDOW & ~OPTION_BIT(OPT_WIN_SIZE)));
+    EXPECT_EQ(L"", scope.Read(L"Settings", L"WinSize"));
+    EXPECT_EQ(L"", scope.Read(L"Options", L"MaxFiles"));
+    EXPECT_TRUE(SaveOptions(&ini, &o, OPTIONS_OF_DIALOG | OPTION_BIT(OPT_WIN_SIZE)));
+
+    WCHAR sKeys[1024] = {};
+    GetPrivateProfileSectionW(L"Settings", sKeys, _countof(sKeys), scope.Ini().c_str());
+    std::wstring sSettings;
+    for (const WCHAR* p = sKeys; *p != 0; p += wcslen(p) + 1)
+        sSettings += std::wstring(p) + L";";
+    EXPECT_EQ(L"ShowStyle=1;WinPos=7;Column=1,2,;WinSize=8;", sSettings);
+    GetPrivateProfileSectionW(L"Options", sKeys, _countof(sKeys), scope.Ini().c_str());
+    std::wstring sOptions;
+    for (const WCHAR* p = sKeys; *p != 0; p += wcslen(p) + 1)
+        sOptions += std::wstring(p) + L";";
+    EXPECT_EQ(L"MaxFiles=5;Position=0;Tooltips=0;RunMode=0;Cancelling=0;", sOptions)
+        << "the language is written only when asked for";
+}
