@@ -748,13 +748,12 @@ static void NoteOutOfMemory(const WCHAR* pszWhat)
 
 // Reads every section a row came from, before any is written: an earlier row's write may go to a
 // later row's section. False when out of memory.
-static bool ReadOldSections(const WCHAR* pszIni, CEditorRows* pRows, int nRows, WCHAR** apszOld)
+static bool ReadOldSections(const WCHAR* pszIni, const CEditorRow* pRows, int nRows, WCHAR** apszOld)
 {
     bool bRead = true;
     for (int i = 0; i < nRows; i++)
     {
-        CEditorRow row;
-        pRows->GetEditorRow(i, &row);
+        const CEditorRow& row = pRows[i];
         apszOld[i] = NULL;
         if (row.nOrigin >= 0 && row.pLoaded != NULL)
         {
@@ -765,12 +764,11 @@ static bool ReadOldSections(const WCHAR* pszIni, CEditorRows* pRows, int nRows, 
     return bRead;
 }
 
-int CIniConfig::WriteList(CEditorRows* pRows)
+int CIniConfig::WriteList(const CEditorRow* pRows, int nRows)
 {
-    if (!ZASSERT(pRows != 0))
+    if (!ZASSERT(pRows != 0 || nRows == 0))
         return 0;
     const WCHAR* pszIni = Path();
-    int nRows = pRows->EditorRowCount();
     int nOldCount = GetCount();
     WCHAR** apszOld = (WCHAR**)AllocBlock((size_t)(nRows > 0 ? nRows : 1) * sizeof(WCHAR*));
     if (apszOld == NULL)
@@ -783,8 +781,7 @@ int CIniConfig::WriteList(CEditorRows* pRows)
         NoteOutOfMemory(L"the editor list not written");
     for (int i = 0; i < nRows && bOk; i++)
     {
-        CEditorRow row;
-        pRows->GetEditorRow(i, &row);
+        const CEditorRow& row = pRows[i];
         CKeyList keys;
         bool bChanged = false;
         const WCHAR* pszKeys =

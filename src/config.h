@@ -70,15 +70,6 @@ struct CEditorRow
     const CEditorItem* pLoaded;
 };
 
-// A list of such rows, in their order.
-class CEditorRows
-{
-public:
-    virtual ~CEditorRows() {}
-    virtual int EditorRowCount() = 0;
-    virtual void GetEditorRow(int nIndex, CEditorRow* pRow) = 0;
-};
-
 // Full path of Zorvel.ini: the executable's folder. Tests point it at a file of their own.
 extern WCHAR g_szIniPath[PATH_CCH];
 // g_szIniPath, set from the executable's folder while it is empty (it then stays empty when no
@@ -125,7 +116,7 @@ public:
     // user's own, quotes, values longer than a field), and only the fields the user changed are
     // replaced; a row added in the dialog gets the five fields. 1 when every section was read and
     // written.
-    int WriteList(CEditorRows* pRows);
+    int WriteList(const CEditorRow* pRows, int nRows);
 
     int GetInt(const WCHAR* pszKey, const WCHAR* pszSection, int nDefault);
     WCHAR* GetString(const WCHAR* pszKey, const WCHAR* pszSection, const WCHAR* pszDefault);

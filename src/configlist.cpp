@@ -119,16 +119,28 @@ const CEditorItem* CListConfig::LoadedRecord(int nSection) const
     return nSection >= 0 && nSection < m_nLoaded ? &m_pLoaded[nSection] : NULL;
 }
 
-int CListConfig::EditorRowCount()
+int CListConfig::WriteTo(CIniConfig* pIni)
 {
-    return RowCount();
-}
-
-void CListConfig::GetEditorRow(int nIndex, CEditorRow* pRow)
-{
-    GetItem(nIndex, &pRow->item);
-    pRow->nOrigin = RowOrigin(nIndex);
-    pRow->pLoaded = LoadedRecord(pRow->nOrigin);
+    if (!ZASSERT(pIni != 0))
+        return 0;
+    int nRows = RowCount();
+    CEditorRow* pRows = (CEditorRow*)AllocBlock((size_t)(nRows > 0 ? nRows : 1) * sizeof(CEditorRow));
+    if (pRows == NULL)
+    {
+        CIniUpdate::CollectFailure(ERROR_NOT_ENOUGH_MEMORY);
+        DebugLog(L"Out of memory: %s\n", L"the editor list not written");
+        return 0;
+    }
+    for (int i = 0; i < nRows; i++)
+    {
+        pRows[i].item.Clear();
+        GetItem(i, &pRows[i].item);
+        pRows[i].nOrigin = RowOrigin(i);
+        pRows[i].pLoaded = LoadedRecord(pRows[i].nOrigin);
+    }
+    int nResult = pIni->WriteList(pRows, nRows);
+    FreeBlock(pRows);
+    return nResult;
 }
 
 // A record the INI store cannot read as a whole (no name or no path) is shown with what it has,

@@ -26,7 +26,7 @@ struct CListRowData
 // per record (Name, Path, Parameters, Mode, Extensions), row 0 the default editor's place. Each
 // row shows the program's small icon, or image 0 of the list's small image list (the error
 // icon) when the program is missing or has no icon.
-class CListConfig : public CConfig, public CEditorRows
+class CListConfig : public CConfig
 {
 public:
     explicit CListConfig(HWND hList);
@@ -52,9 +52,9 @@ public:
     // or is modified, and the store keeps each record as it was shown, so that writing the list
     // (CIniConfig::WriteList) can tell what the user changed. 0 when out of memory (no rows).
     int LoadFromIni(CIniConfig* pIni);
-    // The rows as CIniConfig::WriteList takes them.
-    int EditorRowCount() override;
-    void GetEditorRow(int nIndex, CEditorRow* pRow) override;
+    // Writes the rows over the records of the INI store (CIniConfig::WriteList): 1 when every
+    // row was written, 0 when one was not or the rows could not be gathered for want of memory.
+    int WriteTo(CIniConfig* pIni);
     // The section row nIndex came from, -1 for a new row; the record as loaded from section n,
     // null when the list has none.
     int RowOrigin(int nIndex);

@@ -265,7 +265,7 @@ INT_PTR CDialogSettings::OnOK()
 {
     auto edit = [this]() {
         CIniConfig ini;
-        ini.WriteList(m_pListConfig);
+        m_pListConfig->WriteTo(&ini);
         SaveWindowSettings();
         return true;
     };

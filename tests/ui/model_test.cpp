@@ -750,7 +750,7 @@ public:
         m_model.SetCount(nRows);
 
         CIniUpdate update;
-        if (!update.Begin() || !ini.WriteList(&list) || !update.Commit())
+        if (!update.Begin() || !list.WriteTo(&ini) || !update.Commit())
             m_sFault += "OK did not write the file: error " + std::to_string(update.Error()) + "\n";
         DestroyWindow(hList);
         Rebuild();

@@ -180,7 +180,7 @@ TEST_P(SettingsWriteTest, FileHoldsTheRecordsAsExpected)
     CIniConfig ini;
     ASSERT_EQ(1, list.LoadFromIni(&ini));
     c.edit(list);
-    ASSERT_EQ(1, ini.WriteList(&list));
+    ASSERT_EQ(1, list.WriteTo(&ini));
     std::wstring sCount;
     std::vector<Keys> got = Records(&sCount);
     EXPECT_EQ(std::to_wstring(c.expected.size()), sCount);
@@ -207,10 +207,39 @@ TEST(SettingsWrite, ARowReadOnlyInPartIsWrittenBackWhole)
     ASSERT_EQ(1, list.LoadFromIni(&ini));
     EXPECT_EQ(1, list.GetMode(1));
     list.MoveItem(1, 2);
-    ASSERT_EQ(1, ini.WriteList(&list));
+    ASSERT_EQ(1, list.WriteTo(&ini));
     Keys want = {{L"Name", L"NoPath"}, {L"Mode", L"1"}, {L"Type", L"np,"}, {L"Own", L"1"}};
     EXPECT_EQ(want, zt::SectionKeys(zt::ParseIniFile(scope.Ini()), L"Program2"));
     EXPECT_EQ(L"E", scope.Read(L"Program1", L"Name"));
+}
+
+// Without memory for the rows, nothing of the list is written and the update fails with the
+// reason: the file keeps every record.
+TEST(SettingsWrite, RowsWithoutMemoryWriteNothingAndFailTheUpdate)
+{
+    zt::IniScope scope;
+    ASSERT_TRUE(scope.Write({{L"Def", L"C:\\d.exe"}, {L"A", L"C:\\a.exe"}, {L"B", L"C:\\b.exe"}}));
+    std::string sBefore = zt::ReadBytes(scope.Ini());
+    ListWindow window;
+    CListConfig list(window.List());
+    {
+        CIniConfig ini;
+        ASSERT_EQ(1, list.LoadFromIni(&ini));
+    }
+    list.RemoveItem(1);
+    CIniUpdate update;
+    ASSERT_TRUE(update.Begin());
+    bool bFailed;
+    {
+        CIniConfig ini;
+        zt::FailAllocation fail(1);
+        EXPECT_EQ(0, list.WriteTo(&ini));
+        bFailed = fail.Failed();
+    }
+    EXPECT_TRUE(bFailed);
+    EXPECT_FALSE(update.Commit());
+    EXPECT_EQ((DWORD)ERROR_NOT_ENOUGH_MEMORY, update.Error());
+    EXPECT_EQ(sBefore, zt::ReadBytes(scope.Ini()));
 }
 
 // ---- Whole or nothing ----
