@@ -178,9 +178,7 @@ int CMenuBase::OnMenuRButtonUp(int nPosition, HMENU hMenu)
 {
     // Only editor items of the main menu have a child menu; a right-click inside the child
     // menu itself must not open another one.
-    if (hMenu == NULL || hMenu != m_hMainMenu || nPosition < DEFAULT_POSITION || nPosition > LastEditorPosition())
-        return 0;
-    if (IsSeparator(nPosition))
+    if (hMenu == NULL || hMenu != m_hMainMenu || !Layout().IsEditorPosition(nPosition))
         return 0;
     HideTooltip();
     m_nSelIndex = nPosition;

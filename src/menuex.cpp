@@ -239,7 +239,7 @@ CDataObject* CMenuEx::CreateDragData(int nPosition)
 {
     // Only an editor item may be dropped: the title, separators and the fixed tail get a format
     // that no drop target of this menu accepts.
-    bool bEditor = nPosition > 0 && nPosition < OtherProgramPosition() && !IsSeparator(nPosition);
+    bool bEditor = Layout().IsEditorPosition(nPosition);
     FORMATETC format;
     GetMenuDataFormat(bEditor ? TYMED_HGLOBAL : TYMED_NULL, &format);
     STGMEDIUM medium = {};
@@ -358,7 +358,8 @@ int CMenuEx::LineAt(POINT pt, int* pyLine)
     if (nPos < 0)
         return -1;
     int y = pt.y - rc.top, h = rc.bottom - rc.top;
-    int nSlotSeparator = FirstListedPosition() - 1;
+    CMenuLayout layout = Layout();
+    int nSlotSeparator = layout.SlotSeparatorPosition();
     int nLine = -1;
     if (nPos == TITLE_POSITION)
         nLine = y >= h / 2 ? 0 : -1;
@@ -366,9 +367,9 @@ int CMenuEx::LineAt(POINT pt, int* pyLine)
         nLine = 0;
     else if (nPos == nSlotSeparator)
         nLine = y < h / 2 ? 0 : nPos;
-    else if (nPos <= LastEditorPosition())
+    else if (nPos <= layout.LastEditorPosition())
         nLine = y < h / 2 ? nPos - 1 : nPos;
-    else if (nPos == OtherProgramPosition())
+    else if (nPos == layout.OtherProgramPosition())
         nLine = y < h / 3 ? nPos - 1 : -1;
     if (nLine >= 0 && pyLine != NULL)
     {
