@@ -107,10 +107,10 @@ STDMETHODIMP CDropSource::GiveFeedback(DWORD)
 
 CMenuEx::CMenuEx(HWND hHostWnd, int x, int y)
     : CMenuBase(hHostWnd, x, y), m_bAcceptData(FALSE), m_nDragIndex(0), m_nDropIndex(-1),
-      m_hMemDC(NULL), m_hMemBitmap(NULL), m_nMenuTop(0), m_nMenuHeight(0), m_nMenuWidth(0), m_nSepHeight(0)
+      m_hMemDC(NULL), m_hMemBitmap(NULL), m_nMenuHeight(0), m_nMenuWidth(0)
 {
-    // OLE starts when a drag starts (PrepareDrag), not here: most menus are never dragged in, and
-    // starting OLE was the costliest step of showing the menu that the user does not see.
+    // OLE starts with the first drag (PrepareDrag): most menus are never dragged in, and starting
+    // OLE would be the costliest step of showing the menu, for nothing the user sees.
 }
 
 CMenuEx::~CMenuEx()
@@ -222,16 +222,12 @@ int CMenuEx::PrepareDrag(int nPosition)
         return 0;
     StartOle();
     RegisterDropTarget();
-    m_nMenuTop = rc.top;
     m_nMenuWidth = rc.right - rc.left;
     m_nMenuHeight = rc.bottom - rc.top;
     FreeMenuImage();   // a drag that did not end cleanly must not leak its picture
     SaveMenuImage();
     m_nDragIndex = nPosition;
     m_nDropIndex = -1;
-    RECT rcSep;
-    if (GetMenuItemRect(m_hMenuWnd, m_hMainMenu, (UINT)(OtherProgramPosition() + 1), &rcSep))
-        m_nSepHeight = rcSep.bottom - rcSep.top;
     return 1;
 }
 
@@ -323,8 +319,8 @@ bool CMenuEx::HasMenuData(IDataObject* pDataObj)
 }
 
 // The item under a screen point, with its screen rectangle as shown; -1 none. The platform's hit
-// test knows how far a menu taller than the screen is scrolled; an item rectangle may not (this
-// Wine's does not), and is then moved to where the hit test finds the item's top.
+// test knows how far a menu taller than the screen is scrolled; an item rectangle may be the one
+// of the unscrolled menu, and is then moved to where the hit test finds the item's top.
 int CMenuEx::ItemAt(POINT pt, RECT* pRect)
 {
     if (m_hMenuWnd == NULL || m_hMainMenu == NULL)
