@@ -1,33 +1,21 @@
-// The selection menu's logic: building the main menu for a file group, mapping menu
-// positions to editor indexes, its commands and child menu, keyboard and tooltips.
+// The selection menu object's logic, declared here and defined by topic: building the main menu
+// for a file group and its structure (menubase.cpp), the commands and child menu (menucommand.cpp),
+// the keyboard (menukeys.cpp) and the tooltips (menutips.cpp). Its layout is menulayout.h.
 #pragma once
 #include <windows.h>
+#include "menulayout.h"
 
 class CIniConfig;
 class CIniUpdate;
 class CFileGroup;
 class CMenuItem;
 
-#define FLAG_SHOW_AGAIN      1
-#define FLAG_RETURN_SELECTED 2
-#define FLAG_REBUILD         4   // an editor changed while the menu was open: rebuild before showing again
-
-// Command ids of the main menu and the child menu.
+// Command ids of the main menu; those of the child menu are in menucommand.h.
 #define ID_OTHER_PROGRAM 10
 #define ID_SETTINGS      11
 #define ID_ABOUT         12
 #define ID_TITLE         99
 #define ID_EDITOR_BASE   100
-// The dialog commands (ID_OTHER_PROGRAM to ID_ABOUT) lie in this range; after any id in it the
-// main menu is shown again.
-#define ID_DIALOG_FIRST  1
-#define ID_DIALOG_LAST   19
-#define ID_CHILD_ASSOCIATE_OPEN 20
-#define ID_CHILD_ONLY_OPEN      21
-#define ID_CHILD_SET_DEFAULT    22
-#define ID_CHILD_DISSOCIATE     23
-#define ID_CHILD_REMOVE         24
-#define ID_CHILD_MODIFY         25
 
 class CMenuBase
 {
@@ -39,7 +27,7 @@ public:
     HMENU m_hChildMenu;
     int m_nSelIndex;          // position of the right-clicked editor item
     const WCHAR* m_pszExtension;
-    int m_nFlags;             // FLAG_SHOW_AGAIN, FLAG_RETURN_SELECTED
+    int m_nFlags;             // FLAG_SHOW_AGAIN, FLAG_RETURN_SELECTED, FLAG_REBUILD (menucommand.h)
     CFileGroup* m_pGroup;
     int m_nTipItem;
     int m_nTipState;          // -1 off, 0 hidden, 1 showing
@@ -48,26 +36,24 @@ public:
     CMenuBase(HWND hHostWnd, int x, int y);
     ~CMenuBase();
 
-    // Named places of the main menu's layout, top to bottom: the title, the default slot (the
-    // default editor, or the separator when the slot is empty), the listed editors (index 1 on),
-    // and a fixed tail of TAIL_COUNT items: "Other Program...", a separator, "Settings...",
-    // "About Zorvel for TC...". The editor band runs from the default slot to the last editor.
-    static const int TITLE_POSITION = 0;
-    static const int DEFAULT_POSITION = 1;
-    static const int TAIL_COUNT = 4;
+    // The named places of the main menu's layout (CMenuLayout), and the layout as it is now:
+    // read from the menu's item count and its default slot at every call.
+    static constexpr int TITLE_POSITION = CMenuLayout::TITLE_POSITION;
+    static constexpr int DEFAULT_POSITION = CMenuLayout::DEFAULT_POSITION;
+    CMenuLayout Layout();
     // Whether the default slot holds an editor: position 2 is then its separator.
     bool HasDefaultEditor();
-    // Position of editor index 1, the first listed editor (past the default slot and separator).
     int FirstListedPosition();
-    // Last position of the editor band; below DEFAULT_POSITION's separator when no editor is listed.
     int LastEditorPosition();
     int OtherProgramPosition();
 
-    // Building and structure. LoadMainMenu gives 0, and leaves no main menu, when an item could
-    // not be made.
+    // Building and structure (menubase.cpp). LoadMainMenu gives 0, and leaves no main menu, when
+    // an item could not be made.
     int LoadMainMenu();
     int UpdateMainMenu();
-    int GetMenuTitle(CFileGroup* pgroup, WCHAR* title, int* pbEnable);
+    // The title for the group, PATH_CCH units, and whether it can be chosen (the files' type has
+    // a program).
+    int GetMenuTitle(CFileGroup* pGroup, WCHAR* pszTitle, int* pbEnable);
     // 1 appended; 0 the default slot is empty (nothing appended); -1 the record's item could not
     // be made, so the menu lacks it. nIndex is below the store's count.
     int AddEditorItem(int nIndex);
@@ -79,14 +65,18 @@ public:
     int GetMenuIndex(int nIndex);
     int UpdateItemIds(int nPosition);
     int MoveMenuItem(int nFrom, int nTo);
-    int RemoveEditorItem(int nPosition);
     // Removes the item at the position and releases its record: the one place records are freed.
     int DeleteItemAt(int nPosition);
     // Releases every record and destroys the main menu (rebuild and destruction).
     void DestroyMainMenu();
 
-    // Commands.
-    int ShowMainMenu(CFileGroup* pgroup);
+    void RedrawMenuWindow();
+    // Sets m_hMenuWnd to the window that shows the main menu, among this thread's menu windows,
+    // unless it holds that window already; false when none shows it.
+    bool FindMenuWindow();
+
+    // Commands and the child menu (menucommand.cpp).
+    int ShowMainMenu(CFileGroup* pGroup);
     int OnMainCommand(int nId);
     int LoadChildMenu();
     int ShowChildMenu();
@@ -100,11 +90,8 @@ public:
     int ModifyEditor();
     int ShowAbout();
     int OnMenuRButtonUp(int nPosition, HMENU hMenu);
+    int RemoveEditorItem(int nPosition);
     void CloseMainMenu();
-    void RedrawMenuWindow();
-    // Sets m_hMenuWnd to the window that shows the main menu, among this thread's menu windows,
-    // unless it holds that window already; false when none shows it.
-    bool FindMenuWindow();
     // After a move in the open menu: when the default slot changed from a separator to an editor
     // or back (bHadDefault tells what it was), closes the menu to show it again, measured anew.
     void ReshowIfRowsChanged(bool bHadDefault);
@@ -113,8 +100,10 @@ public:
     // the file does not hold.
     void OnEditNotSaved(const CIniUpdate& update);
 
-    // Keyboard and tooltips.
+    // Keyboard (menukeys.cpp).
     LRESULT OnMenuChar(WCHAR ch);
+
+    // Tooltips (menutips.cpp).
     int OnMenuSelect(int nId);
     int ShowTooltip();
     int HideTooltip();

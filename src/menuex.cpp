@@ -107,10 +107,10 @@ STDMETHODIMP CDropSource::GiveFeedback(DWORD)
 
 CMenuEx::CMenuEx(HWND hHostWnd, int x, int y)
     : CMenuBase(hHostWnd, x, y), m_bAcceptData(FALSE), m_nDragIndex(0), m_nDropIndex(-1),
-      m_hMemDC(NULL), m_hMemBitmap(NULL), m_nMenuTop(0), m_nMenuHeight(0), m_nMenuWidth(0), m_nSepHeight(0)
+      m_hMemDC(NULL), m_hMemBitmap(NULL), m_nMenuHeight(0), m_nMenuWidth(0)
 {
-    // OLE starts when a drag starts (PrepareDrag), not here: most menus are never dragged in, and
-    // starting OLE was the costliest step of showing the menu that the user does not see.
+    // OLE starts with the first drag (PrepareDrag): most menus are never dragged in, and starting
+    // OLE would be the costliest step of showing the menu, for nothing the user sees.
 }
 
 CMenuEx::~CMenuEx()
@@ -222,16 +222,12 @@ int CMenuEx::PrepareDrag(int nPosition)
         return 0;
     StartOle();
     RegisterDropTarget();
-    m_nMenuTop = rc.top;
     m_nMenuWidth = rc.right - rc.left;
     m_nMenuHeight = rc.bottom - rc.top;
     FreeMenuImage();   // a drag that did not end cleanly must not leak its picture
     SaveMenuImage();
     m_nDragIndex = nPosition;
     m_nDropIndex = -1;
-    RECT rcSep;
-    if (GetMenuItemRect(m_hMenuWnd, m_hMainMenu, (UINT)(OtherProgramPosition() + 1), &rcSep))
-        m_nSepHeight = rcSep.bottom - rcSep.top;
     return 1;
 }
 
@@ -239,7 +235,7 @@ CDataObject* CMenuEx::CreateDragData(int nPosition)
 {
     // Only an editor item may be dropped: the title, separators and the fixed tail get a format
     // that no drop target of this menu accepts.
-    bool bEditor = nPosition > 0 && nPosition < OtherProgramPosition() && !IsSeparator(nPosition);
+    bool bEditor = Layout().IsEditorPosition(nPosition);
     FORMATETC format;
     GetMenuDataFormat(bEditor ? TYMED_HGLOBAL : TYMED_NULL, &format);
     STGMEDIUM medium = {};
@@ -323,8 +319,8 @@ bool CMenuEx::HasMenuData(IDataObject* pDataObj)
 }
 
 // The item under a screen point, with its screen rectangle as shown; -1 none. The platform's hit
-// test knows how far a menu taller than the screen is scrolled; an item rectangle may not (this
-// Wine's does not), and is then moved to where the hit test finds the item's top.
+// test knows how far a menu taller than the screen is scrolled; an item rectangle may be the one
+// of the unscrolled menu, and is then moved to where the hit test finds the item's top.
 int CMenuEx::ItemAt(POINT pt, RECT* pRect)
 {
     if (m_hMenuWnd == NULL || m_hMainMenu == NULL)
@@ -358,7 +354,8 @@ int CMenuEx::LineAt(POINT pt, int* pyLine)
     if (nPos < 0)
         return -1;
     int y = pt.y - rc.top, h = rc.bottom - rc.top;
-    int nSlotSeparator = FirstListedPosition() - 1;
+    CMenuLayout layout = Layout();
+    int nSlotSeparator = layout.SlotSeparatorPosition();
     int nLine = -1;
     if (nPos == TITLE_POSITION)
         nLine = y >= h / 2 ? 0 : -1;
@@ -366,9 +363,9 @@ int CMenuEx::LineAt(POINT pt, int* pyLine)
         nLine = 0;
     else if (nPos == nSlotSeparator)
         nLine = y < h / 2 ? 0 : nPos;
-    else if (nPos <= LastEditorPosition())
+    else if (nPos <= layout.LastEditorPosition())
         nLine = y < h / 2 ? nPos - 1 : nPos;
-    else if (nPos == OtherProgramPosition())
+    else if (nPos == layout.OtherProgramPosition())
         nLine = y < h / 3 ? nPos - 1 : -1;
     if (nLine >= 0 && pyLine != NULL)
     {

@@ -61,10 +61,8 @@ public:
     int m_nDropIndex;
     HDC m_hMemDC;
     HBITMAP m_hMemBitmap;
-    int m_nMenuTop;
     int m_nMenuHeight;
     int m_nMenuWidth;
-    int m_nSepHeight;
 
     CMenuEx(HWND hHostWnd, int x, int y);
     ~CMenuEx() override;

@@ -184,13 +184,12 @@ int GetMenuWidthLimit()
     return nLimit < 320 ? 320 : nLimit;
 }
 
-int g_nItemHeight = 0;
-
 int ItemHeight()
 {
-    if (g_nItemHeight == 0)
-        g_nItemHeight = GetSystemMetrics(SM_CYMENU) + 1;
-    return g_nItemHeight;
+    static int s_nItemHeight = 0;
+    if (s_nItemHeight == 0)
+        s_nItemHeight = GetSystemMetrics(SM_CYMENU) + 1;
+    return s_nItemHeight;
 }
 
 void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)

@@ -43,10 +43,9 @@ HFONT GetMeasureFont(bool bBold);
 void ReleaseMeasureFonts();
 // Widest an item may be: a third of the screen, but never below 320 pixels.
 int GetMenuWidthLimit();
-// Height of every owner-drawn item, SM_CYMENU + 1, fixed at its first use (ItemHeight); the drop
-// target of a menu drag finds its rows by it. Not at program start: a system metric asked for
-// there loads the display driver in every run, also in background mode, which shows nothing.
-extern int g_nItemHeight;
+// Height of every owner-drawn item, SM_CYMENU + 1, fixed at its first use. Not at program start:
+// a system metric asked for there loads the display driver in every run, also in background
+// mode, which shows nothing.
 int ItemHeight();
 void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS);
 void OnDrawItem(DRAWITEMSTRUCT* lpDIS);

@@ -4,6 +4,7 @@
 #include "dialogsupport.h"
 #include "filegroup.h"
 #include "globals.h"
+#include "menucommand.h"
 #include "menuex.h"
 #include "menusupport.h"
 

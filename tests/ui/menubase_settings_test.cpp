@@ -6,6 +6,7 @@
 #include "filegroup.h"
 #include "globals.h"
 #include "language.h"
+#include "menucommand.h"
 #include "menuex.h"
 #include "menusupport.h"
 #include "resource.h"

@@ -5,6 +5,7 @@
 #include "commander.h"
 #include "config.h"
 #include "iconcache.h"
+#include "menucommand.h"
 #include "menuex.h"
 #include "menufixture.h"
 #include "menusupport.h"

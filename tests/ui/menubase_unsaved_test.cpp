@@ -3,6 +3,7 @@
 // it was, and the menu shows the file's list, built again from the file.
 #include <gtest/gtest.h>
 #include "config.h"
+#include "menucommand.h"
 #include "menufixture.h"
 #include <functional>
 #include <string>
