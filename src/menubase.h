@@ -2,11 +2,11 @@
 // for a file group and its structure (menubase.cpp), the commands and child menu (menucommand.cpp),
 // the keyboard (menukeys.cpp) and the tooltips (menutips.cpp). Its layout is menulayout.h.
 #pragma once
+#include "inisave.h"
 #include <windows.h>
 #include "menulayout.h"
 
 class CIniConfig;
-class CIniUpdate;
 class CFileGroup;
 class CMenuItem;
 
@@ -95,10 +95,16 @@ public:
     // After a move in the open menu: when the default slot changed from a separator to an editor
     // or back (bHadDefault tells what it was), closes the menu to show it again, measured anew.
     void ReshowIfRowsChanged(bool bHadDefault);
-    // An edit of the list that Zorvel.ini did not take: the user is told why, and the menu is
+    // Saves an edit of the list ("bool edit()", false when the store refuses it) as one change of
+    // Zorvel.ini; a failure is shown with the tooltip put away first.
+    template <typename Edit> IniSaveResult SaveEdit(Edit edit)
+    {
+        return SaveToIni(m_hHostWnd, edit, [this] { HideTooltip(); });
+    }
+    // After an edit of the list that Zorvel.ini did not take (the user was told why): the menu is
     // built again from the file and shown again at the same place, so that it never shows a list
     // the file does not hold.
-    void OnEditNotSaved(const CIniUpdate& update);
+    void OnEditNotSaved();
 
     // Keyboard (menukeys.cpp).
     LRESULT OnMenuChar(WCHAR ch);

@@ -112,18 +112,10 @@ int CMenuBase::AssociateAndOpen(int nPosition)
         return 0;
     SetOnlyOpen(nPosition);
     // The files open either way; the user learns that the association was not kept.
-    CIniUpdate update;
-    bool bSaved = update.Begin();
-    if (bSaved)
-    {
+    SaveEdit([&] {
         m_pConfig->AssociateExtension(GetEditorIndex(nPosition), m_pszExtension);
-        bSaved = update.Commit();
-    }
-    if (!bSaved)
-    {
-        HideTooltip();
-        update.ReportFailure(m_hHostWnd);
-    }
+        return true;
+    });
     return 1;
 }
 
@@ -250,10 +242,8 @@ void CMenuBase::ReshowIfRowsChanged(bool bHadDefault)
     CloseMainMenu();
 }
 
-void CMenuBase::OnEditNotSaved(const CIniUpdate& update)
+void CMenuBase::OnEditNotSaved()
 {
-    HideTooltip();
-    update.ReportFailure(m_hHostWnd);
     m_nFlags |= FLAG_SHOW_AGAIN | FLAG_REBUILD;
     CloseMainMenu();
 }
@@ -301,19 +291,11 @@ int CMenuBase::SetDefaultEditor(int nPosition)
     if (!ZASSERT(m_pGroup != 0))
         return 0;
     // The store refuses a record without a name; the menu then stays as it is.
-    CIniUpdate update;
-    if (!update.Begin())
-    {
-        OnEditNotSaved(update);
+    IniSaveResult nSaved = SaveEdit([&] { return m_pConfig->MoveItem(GetEditorIndex(nPosition), 0) != 0; });
+    if (nSaved == INI_NOT_SAVED)
+        OnEditNotSaved();
+    if (nSaved != INI_SAVED)
         return 0;
-    }
-    if (!m_pConfig->MoveItem(GetEditorIndex(nPosition), 0))
-        return 0;
-    if (!update.Commit())
-    {
-        OnEditNotSaved(update);
-        return 0;
-    }
     bool bHadDefault = HasDefaultEditor();
     MoveMenuItem(nPosition, DEFAULT_POSITION);
     UpdateItemIds(nPosition);
@@ -329,16 +311,13 @@ int CMenuBase::DissociateEditor(int nPosition)
     CMenuItem* pMenuItem = GetItemAt(nPosition);
     if (!ZASSERT(pMenuItem != 0))
         return 0;
-    CIniUpdate update;
-    if (!update.Begin())
+    const WCHAR* pszList = NULL;
+    if (SaveEdit([&] {
+            pszList = m_pConfig->DissociateExtension(GetEditorIndex(nPosition), m_pszExtension);
+            return true;
+        }) != INI_SAVED)
     {
-        OnEditNotSaved(update);
-        return 0;
-    }
-    const WCHAR* pszList = m_pConfig->DissociateExtension(GetEditorIndex(nPosition), m_pszExtension);
-    if (!update.Commit())
-    {
-        OnEditNotSaved(update);
+        OnEditNotSaved();
         return 0;
     }
     SafeCopy(pMenuItem->m_sExtensions, _countof(pMenuItem->m_sExtensions), pszList);
@@ -353,17 +332,15 @@ int CMenuBase::RemoveEditorItem(int nPosition)
     if (MsgBox(m_hHostWnd, MB_YESNO | MB_ICONQUESTION, L"%s", GetLangString(IDS_MSG_DELETE_ITEM)) != IDYES)
         return 0;
     // The file first: the menu changes only when the file took the change.
-    CIniUpdate update;
-    if (update.Begin())
+    if (SaveEdit([&] {
+            m_pConfig->RemoveItem(GetEditorIndex(nPosition));
+            return true;
+        }) != INI_SAVED)
     {
-        m_pConfig->RemoveItem(GetEditorIndex(nPosition));
-        if (update.Commit())
-        {
-            DeleteItemAt(nPosition);
-            UpdateItemIds(nPosition);
-            return 1;
-        }
+        OnEditNotSaved();
+        return 0;
     }
-    OnEditNotSaved(update);
-    return 0;
+    DeleteItemAt(nPosition);
+    UpdateItemIds(nPosition);
+    return 1;
 }

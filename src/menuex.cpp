@@ -507,19 +507,11 @@ HRESULT CMenuEx::DropMenuItem(IDataObject* pDataObj)
     DebugLog(L"drag %d drop %d, from %d to %d\n", m_nDragIndex, m_nDropIndex, nFrom, nTo);
     // The store first: it refuses a record without a name as the default editor, and the menu
     // must then stay as the file is; so it must when the file cannot be written.
-    CIniUpdate update;
-    if (!update.Begin())
-    {
-        OnEditNotSaved(update);
+    IniSaveResult nSaved = SaveEdit([&] { return m_pConfig->MoveItem(nFrom, nTo) != 0; });
+    if (nSaved == INI_NOT_SAVED)
+        OnEditNotSaved();
+    if (nSaved != INI_SAVED)
         return E_FAIL;
-    }
-    if (!m_pConfig->MoveItem(nFrom, nTo))
-        return E_FAIL;
-    if (!update.Commit())
-    {
-        OnEditNotSaved(update);
-        return E_FAIL;
-    }
     bool bHadDefault = HasDefaultEditor();
     MoveMenuItem(m_nDragIndex, m_nDropIndex);
     // The pressed item keeps no highlight in its new place.
