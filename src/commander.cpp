@@ -12,7 +12,7 @@
 
 // ---- The commander ----
 
-CCommander::CCommander(const WCHAR* sdir)
+CCommander::CCommander(const WCHAR* pszDir)
 {
     m_pFirstGroup = NULL;
     m_sDir[0] = 0;
@@ -21,11 +21,11 @@ CCommander::CCommander(const WCHAR* sdir)
     m_hListBox = NULL;
     m_nAutoSelected = -1;
     m_bNativeSystemPaths = false;
-    if (!ZASSERT(sdir != 0))
+    if (!ZASSERT(pszDir != 0))
         return;
-    ZASSERT(sdir[0] != L'"' && sdir[0] != 0 && sdir[1] == L':');
-    DebugLog(L"CCommander sdir[%s]\n", sdir);
-    SafeCopy(m_sDir, _countof(m_sDir), sdir);
+    ZASSERT(pszDir[0] != L'"' && pszDir[0] != 0 && pszDir[1] == L':');
+    DebugLog(L"CCommander sdir[%s]\n", pszDir);
+    SafeCopy(m_sDir, _countof(m_sDir), pszDir);
 }
 
 CCommander::~CCommander()
@@ -259,38 +259,38 @@ void CCommander::AdjustDir(const WCHAR* pszCurrent)
     m_sDir[nDirLen - nLen] = 0;
 }
 
-WCHAR* CCommander::FetchFileName(WCHAR* filename, LONG_PTR nStyle)
+WCHAR* CCommander::FetchFileName(WCHAR* pszLine, LONG_PTR nStyle)
 {
-    if (!ZASSERT(filename != 0))
+    if (!ZASSERT_AS(pszLine != 0, "filename != 0"))
         return NULL;
-    DebugLog(L"Start FetchFileName %s\n", filename);
+    DebugLog(L"Start FetchFileName %s\n", pszLine);
     if ((nStyle & LBS_MULTICOLUMN) == 0)
     {
-        if (wcschr(filename, L'<') != NULL)
+        if (wcschr(pszLine, L'<') != NULL)
             return NULL;   // "<DIR>" and the like
-        WCHAR* pGreater = wcschr(filename, L'>');
+        WCHAR* pGreater = wcschr(pszLine, L'>');
         if (pGreater != NULL)
         {
             // '>' cannot start a file name: such a line names no file.
-            if (pGreater == filename)
+            if (pGreater == pszLine)
                 return NULL;
             pGreater[-1] = 0;
         }
         else
         {
             int nBlanks = 0;
-            for (size_t i = wcslen(filename); i-- > 1;)
+            for (size_t i = wcslen(pszLine); i-- > 1;)
             {
-                if (filename[i] == L' ' && ++nBlanks == 4)
+                if (pszLine[i] == L' ' && ++nBlanks == 4)
                 {
-                    filename[i] = 0;
+                    pszLine[i] = 0;
                     break;
                 }
             }
         }
     }
-    DebugLog(L"FetchFileName finished [%s]\n", filename);
-    return filename;
+    DebugLog(L"FetchFileName finished [%s]\n", pszLine);
+    return pszLine;
 }
 
 // The attributes of the file in the folder; none when the path does not fit the buffer whole: a
@@ -321,26 +321,26 @@ static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bN
     return GetFileAttributesW(sPath);
 }
 
-void CCommander::AddFile(WCHAR* filename)
+void CCommander::AddFile(WCHAR* pszFile)
 {
-    if (filename == NULL)
+    if (pszFile == NULL)
         return;
-    DebugLog(L"AddFile [%s] from [%s]\n", filename, m_sDir);
-    DWORD nAttr = FileAttributesIn(m_sDir, filename, m_bNativeSystemPaths);
+    DebugLog(L"AddFile [%s] from [%s]\n", pszFile, m_sDir);
+    DWORD nAttr = FileAttributesIn(m_sDir, pszFile, m_bNativeSystemPaths);
     // Trailing columns that survived FetchFileName are dropped blank by blank from the end.
     while (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
     {
-        WCHAR* pBlank = wcsrchr(filename, L' ');
+        WCHAR* pBlank = wcsrchr(pszFile, L' ');
         if (pBlank == NULL)
         {
-            MsgBox(g_hHostWnd, MB_ICONERROR, L"Cannot find file [%s] in Dir [%s]\n", filename, m_sDir);
+            MsgBox(g_hHostWnd, MB_ICONERROR, L"Cannot find file [%s] in Dir [%s]\n", pszFile, m_sDir);
             return;
         }
         *pBlank = 0;
-        nAttr = FileAttributesIn(m_sDir, filename, m_bNativeSystemPaths);
+        nAttr = FileAttributesIn(m_sDir, pszFile, m_bNativeSystemPaths);
     }
 
-    const WCHAR* pszExt = GetExtension(filename);
+    const WCHAR* pszExt = GetExtension(pszFile);
     DebugLog(L"Start AddFile %s\n", pszExt);
     int nGroup = 0;
     CFileGroup* pLast = NULL;
@@ -352,14 +352,14 @@ void CCommander::AddFile(WCHAR* filename)
         if (lstrcmpiW(pszExt, pszGroupExt) == 0)
         {
             DebugLog(L"\tAddFile Found %d, ext=%s\n", nGroup, pszExt);
-            pGroup->AppendFile(filename);
+            pGroup->AppendFile(pszFile);
             return;
         }
         DebugLog(L"\tAddFile Not Found %d, ext=%s\n", nGroup, pszExt);
         pLast = pGroup;
     }
 
-    CFileGroup* pNew = new CFileGroup(m_sDir, filename);
+    CFileGroup* pNew = new CFileGroup(m_sDir, pszFile);
     if (pNew == NULL)
         return;
     pNew->m_bNativeSystemPaths = m_bNativeSystemPaths;
@@ -370,24 +370,24 @@ void CCommander::AddFile(WCHAR* filename)
     DebugLog(L"Not Found, add new 0x%08X\n", (unsigned)(UINT_PTR)pNew);
 }
 
-int CCommander::MergeSameEditor(CFileGroup* pgroup)
+int CCommander::MergeSameEditor(CFileGroup* pGroup)
 {
-    if (!ZASSERT(pgroup != 0) || pgroup->m_nMode == 0)
+    if (!ZASSERT_AS(pGroup != 0, "pgroup != 0") || pGroup->m_nMode == 0)
         return 1;
-    for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL && pGroup != pgroup; pGroup = pGroup->m_pNext)
+    for (CFileGroup* pEarlier = m_pFirstGroup; pEarlier != NULL && pEarlier != pGroup; pEarlier = pEarlier->m_pNext)
     {
-        if (wcscmp(pGroup->m_sEditor, pgroup->m_sEditor) != 0)
+        if (wcscmp(pEarlier->m_sEditor, pGroup->m_sEditor) != 0)
             continue;
-        if (pGroup->m_pFiles == NULL)
-            pGroup->m_pFiles = pgroup->m_pFiles;
+        if (pEarlier->m_pFiles == NULL)
+            pEarlier->m_pFiles = pGroup->m_pFiles;
         else
         {
-            CFileNode* pLast = pGroup->m_pFiles;
+            CFileNode* pLast = pEarlier->m_pFiles;
             while (pLast->m_pNext != NULL)
                 pLast = pLast->m_pNext;
-            pLast->m_pNext = pgroup->m_pFiles;
+            pLast->m_pNext = pGroup->m_pFiles;
         }
-        pgroup->m_pFiles = NULL;
+        pGroup->m_pFiles = NULL;
         break;
     }
     return 1;

@@ -526,7 +526,7 @@ int CIniConfig::MoveItem(int nFrom, int nTo)
 
 WCHAR* CIniConfig::AssociateExtension(int nIndex, const WCHAR* pszExt)
 {
-    if (!ZASSERT(pszExt != 0))
+    if (!ZASSERT_AS(pszExt != 0, "extension != 0"))
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {
@@ -542,7 +542,7 @@ WCHAR* CIniConfig::AssociateExtension(int nIndex, const WCHAR* pszExt)
 
 WCHAR* CIniConfig::DissociateExtension(int nIndex, const WCHAR* pszExt)
 {
-    if (!ZASSERT(pszExt != 0))
+    if (!ZASSERT_AS(pszExt != 0, "extension != 0"))
         return m_Item.m_sExtensions;
     if (nIndex >= 0)
     {

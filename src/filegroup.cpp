@@ -34,7 +34,7 @@ CFileNode::~CFileNode()
     DeleteChain(m_pNext);
 }
 
-CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* filename)
+CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* pszFile)
 {
     m_pNext = NULL;
     m_pFiles = NULL;
@@ -46,9 +46,9 @@ CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* filename)
     m_bSysnativeFiles = false;
     m_sEditor[0] = 0;
     m_sParam[0] = 0;
-    if (!ZASSERT(filename != 0))
+    if (!ZASSERT_AS(pszFile != 0, "filename != 0"))
         return;
-    m_pFiles = new CFileNode(filename);
+    m_pFiles = new CFileNode(pszFile);
     if (m_pFiles != NULL)
         m_sExtension = GetExtension(m_pFiles->m_sFile);
 }
@@ -59,11 +59,11 @@ CFileGroup::~CFileGroup()
     DeleteChain(m_pNext);
 }
 
-void CFileGroup::AppendFile(const WCHAR* filename)
+void CFileGroup::AppendFile(const WCHAR* pszFile)
 {
-    if (!ZASSERT(filename != 0))
+    if (!ZASSERT_AS(pszFile != 0, "filename != 0"))
         return;
-    CFileNode* pNode = new CFileNode(filename);
+    CFileNode* pNode = new CFileNode(pszFile);
     if (pNode == NULL)
         return;
     if (m_pFiles == NULL)

@@ -52,7 +52,7 @@ void CMenuBase::DestroyMainMenu()
 
 int CMenuBase::GetMenuTitle(CFileGroup* pGroup, WCHAR* pszTitle, int* pbEnable)
 {
-    if (!ZASSERT(pGroup != 0) || !ZASSERT(pszTitle != 0) || !ZASSERT(pGroup->m_pFiles != 0))
+    if (!ZASSERT_AS(pGroup != 0, "pgroup != 0") || !ZASSERT_AS(pszTitle != 0, "title != 0") || !ZASSERT(pGroup->m_pFiles != 0))
         return 0;
     m_pszExtension = pGroup->m_sExtension;
     const WCHAR* pszFile = pGroup->m_pFiles->m_sFile;

@@ -21,7 +21,7 @@
 
 int CMenuBase::ShowMainMenu(CFileGroup* pGroup)
 {
-    if (!ZASSERT(pGroup != 0))
+    if (!ZASSERT_AS(pGroup != 0, "pgroup != 0"))
         return 0;
     m_nTipState = GetOptionTooltips(m_pConfig) - 1;
     DebugLog(L"----ToolTips = %d\n", m_nTipState);

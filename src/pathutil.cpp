@@ -5,23 +5,23 @@
 #include <shellapi.h>
 #include <wchar.h>
 
-const WCHAR* GetExtension(const WCHAR* filepath)
+const WCHAR* GetExtension(const WCHAR* pszPath)
 {
-    if (!ZASSERT(filepath != 0))
+    if (!ZASSERT_AS(pszPath != 0, "filepath != 0"))
         return L"";
-    const WCHAR* pszDot = wcsrchr(filepath, L'.');
-    const WCHAR* pszSlash = wcsrchr(filepath, L'\\');
+    const WCHAR* pszDot = wcsrchr(pszPath, L'.');
+    const WCHAR* pszSlash = wcsrchr(pszPath, L'\\');
     if (pszDot != NULL && (pszSlash == NULL || pszDot > pszSlash))
         return pszDot + 1;
-    return filepath + wcslen(filepath);
+    return pszPath + wcslen(pszPath);
 }
 
-const WCHAR* GetFileNamePart(const WCHAR* filepath)
+const WCHAR* GetFileNamePart(const WCHAR* pszPath)
 {
-    if (!ZASSERT(filepath != 0))
+    if (!ZASSERT_AS(pszPath != 0, "filepath != 0"))
         return L"";
-    const WCHAR* pszSlash = wcsrchr(filepath, L'\\');
-    return (pszSlash != NULL) ? pszSlash + 1 : filepath;
+    const WCHAR* pszSlash = wcsrchr(pszPath, L'\\');
+    return (pszSlash != NULL) ? pszSlash + 1 : pszPath;
 }
 
 int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath)

@@ -33,6 +33,9 @@ int SafeFormatV(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat, va_list 
 // condition and report it, so callers can bail out instead of dereferencing null.
 void AssertFailed(const char* pszExpr, const char* pszFile, int nLine);
 #define ZASSERT(expr) ((expr) ? true : (AssertFailed(#expr, __FILE__, __LINE__), false))
+// The same, naming the condition with the text the log has always given for it, where the code
+// now spells the expression otherwise.
+#define ZASSERT_AS(expr, text) ((expr) ? true : (AssertFailed(text, __FILE__, __LINE__), false))
 
 // Diagnostics log "C:\Zorvel.log" and message boxes titled "Zorvel". Formats have Microsoft
 // semantics ("%s" takes a wide string); the formatted text is cut at 4095 characters.

@@ -3,6 +3,9 @@
 // every text or kept open between texts, as the program keeps it.
 #include <gtest/gtest.h>
 #include "testsupport.h"
+#include "commander.h"
+#include "filegroup.h"
+#include "pathutil.h"
 #include "utility.h"
 #include <locale.h>
 #include <string>
@@ -121,3 +124,31 @@ TEST(SafeCopy, CutsAndTerminates)
 }
 
 } // namespace
+
+// A precondition names its condition with the text the log has always given for it, whatever the
+// code's own spelling of the expression.
+TEST(AssertText, PreconditionsKeepTheirLoggedNames)
+{
+    zt::TempDir dir(L"assert");
+    WCHAR sOld[PATH_CCH];
+    SafeCopy(sOld, PATH_CCH, g_szLogPath);
+    SafeCopy(g_szLogPath, PATH_CCH, dir.File(L"Zorvel.log").c_str());
+    struct Case
+    {
+        const char* pszText;
+        void (*pfnCall)();
+    } cases[] = {
+        {"filepath != 0", [] { GetExtension(NULL); }},
+        {"filepath != 0", [] { GetFileNamePart(NULL); }},
+        {"filename != 0", [] { CCommander::FetchFileName(NULL, 0); }},
+        {"filename != 0", [] { delete new CFileGroup(L"C:\\", NULL); }},
+    };
+    for (const Case& c : cases)
+    {
+        DeleteFileW(dir.File(L"Zorvel.log").c_str());
+        c.pfnCall();
+        std::string sLog = zt::ReadBytes(dir.File(L"Zorvel.log"));
+        EXPECT_NE(std::string::npos, sLog.find(std::string("ASSERT [") + c.pszText + "] failed")) << sLog;
+    }
+    SafeCopy(g_szLogPath, PATH_CCH, sOld);
+}
