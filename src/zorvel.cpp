@@ -80,8 +80,7 @@ static int ClassifyAbsolute(WCHAR* pCmdLine, WCHAR* sPath, WCHAR** ppFile)
     DebugLog(L"pFile=%s\n", pFile);
     DebugLog(L"sdir [%s]\n", pCmdLine);
     // A long form is no shorter than its directory: one that does not fit is refused before the
-    // conversion, which under Wine overruns a buffer of its own on a path past 1024 units where
-    // Windows fails with an error.
+    // conversion, which is not to be trusted with a path far past the buffer.
     if (!FitsWithBackslash(pCmdLine))
         return RefuseLongDirectory(pCmdLine, sPath);
 
