@@ -96,11 +96,8 @@ public:
     // or back (bHadDefault tells what it was), closes the menu to show it again, measured anew.
     void ReshowIfRowsChanged(bool bHadDefault);
     // Saves an edit of the list ("bool edit()", false when the store refuses it) as one change of
-    // Zorvel.ini; a failure is shown with the tooltip put away first.
-    template <typename Edit> IniSaveResult SaveEdit(Edit edit)
-    {
-        return SaveToIni(m_hHostWnd, edit, [this] { HideTooltip(); });
-    }
+    // Zorvel.ini; a failure is shown with the tooltip put away first (menucommand.h).
+    template <typename Edit> IniSaveResult SaveEdit(Edit edit);
     // After an edit of the list that Zorvel.ini did not take (the user was told why): the menu is
     // built again from the file and shown again at the same place, so that it never shows a list
     // the file does not hold.

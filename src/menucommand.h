@@ -16,3 +16,10 @@
 #define ID_CHILD_DISSOCIATE     23
 #define ID_CHILD_REMOVE         24
 #define ID_CHILD_MODIFY         25
+
+#include "menubase.h"
+
+template <typename Edit> IniSaveResult CMenuBase::SaveEdit(Edit edit)
+{
+    return SaveToIni(m_hHostWnd, edit, [this] { HideTooltip(); });
+}

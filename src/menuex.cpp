@@ -2,6 +2,7 @@
 #include "menuex.h"
 #include "config.h"
 #include "gdiscope.h"
+#include "menucommand.h"
 #include "utility.h"
 
 // ---- Drag-and-drop objects ----
