@@ -3,6 +3,7 @@
 #include "commander.h"
 #include "config.h"
 #include "globals.h"
+#include "handlescope.h"
 #include "hostwnd.h"
 #include "language.h"
 #include "menuex.h"
@@ -43,14 +44,13 @@ static bool IsUnderNativeFileManager(HWND hFileManager)
         return false;   // a 64-bit Zorvel, or 32-bit Windows
     DWORD nPid = 0;
     GetWindowThreadProcessId(hFileManager, &nPid);
-    HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, nPid);
-    if (hProcess == NULL)
+    CHandle hProcess(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, nPid));
+    if (!hProcess.IsValid())
         return false;
     BOOL bWow64 = TRUE;
     bool bNative = IsWow64Process(hProcess, &bWow64) && !bWow64;
     if (bNative)
         DebugLog(L"32-bit Zorvel under a 64-bit file manager\n");
-    CloseHandle(hProcess);
     return bNative;
 }
 
@@ -481,18 +481,16 @@ int CCommander::Dispatch(bool bForeground)
 
 HANDLE CCommander::ExecuteAll()
 {
-    HANDLE hResult = NO_GROUPS_HANDLE;
+    if (m_pFirstGroup == NULL)
+        return NO_GROUPS_HANDLE;
+    CHandle hLast;
     for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
     {
         HANDLE hProcess = pGroup->Execute();
-        bool bStarted = hResult != NULL && hResult != NO_GROUPS_HANDLE;
         // A group that starts nothing keeps the last editor that was started: the entry waits
         // on it for a temporary file.
-        if (hProcess == NULL && bStarted)
-            continue;
-        if (bStarted)
-            CloseHandle(hResult);
-        hResult = hProcess;
+        if (hProcess != NULL)
+            hLast.Attach(hProcess);
     }
-    return hResult;
+    return hLast.Detach();
 }

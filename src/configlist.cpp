@@ -1,5 +1,6 @@
 // The list-view store: the Settings dialog's editor table, one row per editor record.
 #include "configlist.h"
+#include "controls.h"
 #include "globals.h"
 #include "pathutil.h"
 #include <commctrl.h>
@@ -8,28 +9,10 @@
 // The last list view given to a constructor; there is one such list at a time.
 HWND g_hConfigList = NULL;
 
-// ---- thin helpers over the list view's messages ----
-
-static int RowCount()
+// The list of the last constructor, as its wrapper.
+static CListView List()
 {
-    return (int)SendMessageW(g_hConfigList, LVM_GETITEMCOUNT, 0, 0);
-}
-
-static void GetCell(int nRow, int nSub, WCHAR* pszText, int cchText)
-{
-    LVITEMW lvi = {};
-    lvi.iSubItem = nSub;
-    lvi.pszText = pszText;
-    lvi.cchTextMax = cchText;
-    SendMessageW(g_hConfigList, LVM_GETITEMTEXTW, (WPARAM)nRow, (LPARAM)&lvi);
-}
-
-static void SetCell(int nRow, int nSub, const WCHAR* pszText)
-{
-    LVITEMW lvi = {};
-    lvi.iSubItem = nSub;
-    lvi.pszText = (LPWSTR)pszText;
-    SendMessageW(g_hConfigList, LVM_SETITEMTEXTW, (WPARAM)nRow, (LPARAM)&lvi);
+    return CListView(g_hConfigList);
 }
 
 static int GetRowImage(int nRow)
@@ -37,7 +20,7 @@ static int GetRowImage(int nRow)
     LVITEMW lvi = {};
     lvi.mask = LVIF_IMAGE;
     lvi.iItem = nRow;
-    if (!SendMessageW(g_hConfigList, LVM_GETITEMW, 0, (LPARAM)&lvi))
+    if (!List().GetItem(&lvi))
         return 0;
     return lvi.iImage;
 }
@@ -46,8 +29,7 @@ static int GetRowImage(int nRow)
 static SHORT ReadModeCell(int nRow)
 {
     WCHAR sMode[MODE_TEXT_CCH];
-    sMode[0] = 0;
-    GetCell(nRow, SUB_MODE, sMode, _countof(sMode));
+    List().GetItemText(nRow, SUB_MODE, sMode, _countof(sMode));
     return (SHORT)(_wtoi(sMode) & 0xFFFF);
 }
 
@@ -59,7 +41,7 @@ static int ProgramImage(const WCHAR* pszPath, bool bNewSlot, int nCurrent)
     WCHAR sFull[PATH_CCH];
     if (SearchProgram(pszPath, sFull) == 0)
         return 0;
-    HIMAGELIST hImages = (HIMAGELIST)SendMessageW(g_hConfigList, LVM_GETIMAGELIST, LVSIL_SMALL, 0);
+    HIMAGELIST hImages = List().GetImageList(LVSIL_SMALL);
     HICON hSmall = ExtractSmallIcon(sFull);
     if (hSmall == NULL)
         return 0;
@@ -78,9 +60,12 @@ static void WriteCells(int nRow, const CEditorItem* pItem, int nImage, bool bIns
     lvi.iItem = nRow;
     lvi.pszText = (LPWSTR)pItem->m_sName;
     lvi.iImage = nImage;
-    SendMessageW(g_hConfigList, bInsert ? LVM_INSERTITEMW : LVM_SETITEMW, 0, (LPARAM)&lvi);
-    SetCell(nRow, SUB_PATH, pItem->m_sPath);
-    SetCell(nRow, SUB_PARAM, pItem->m_sParam);
+    if (bInsert)
+        List().InsertItem(&lvi);
+    else
+        List().SetItem(&lvi);
+    List().SetItemText(nRow, SUB_PATH, pItem->m_sPath);
+    List().SetItemText(nRow, SUB_PARAM, pItem->m_sParam);
 }
 
 // ---- the store ----
@@ -100,7 +85,7 @@ int CListConfig::RowOrigin(int nIndex)
     LVITEMW lvi = {};
     lvi.mask = LVIF_PARAM;
     lvi.iItem = nIndex;
-    if (nIndex < 0 || !SendMessageW(g_hConfigList, LVM_GETITEMW, 0, (LPARAM)&lvi))
+    if (nIndex < 0 || !List().GetItem(&lvi))
         return -1;
     return (int)lvi.lParam - 1;
 }
@@ -111,7 +96,7 @@ void CListConfig::SetRowOrigin(int nIndex, LPARAM nOrigin)
     lvi.mask = LVIF_PARAM;
     lvi.iItem = nIndex;
     lvi.lParam = nOrigin;
-    SendMessageW(g_hConfigList, LVM_SETITEMW, 0, (LPARAM)&lvi);
+    List().SetItem(&lvi);
 }
 
 const CEditorItem* CListConfig::LoadedRecord(int nSection) const
@@ -123,7 +108,7 @@ int CListConfig::WriteTo(CIniConfig* pIni)
 {
     if (!ZASSERT(pIni != 0))
         return 0;
-    int nRows = RowCount();
+    int nRows = List().GetItemCount();
     CEditorRow* pRows = (CEditorRow*)AllocBlock((size_t)(nRows > 0 ? nRows : 1) * sizeof(CEditorRow));
     if (pRows == NULL)
     {
@@ -169,13 +154,13 @@ int CListConfig::LoadFromIni(CIniConfig* pIni)
         if (!pIni->GetItem(i, &item))
             ReadPartialRecord(pIni, i, &item);
         AddItem(&item);
-        int nRow = RowCount() - 1;
+        int nRow = List().GetItemCount() - 1;
         if (item.m_sName[0] == 0 && item.m_nMode != 0)
         {
             // The store leaves the Mode cell of a nameless row alone; this row has a mode to keep.
             WCHAR sMode[MODE_TEXT_CCH];
             SafeFormat(sMode, _countof(sMode), L"%d", (int)item.m_nMode);
-            SetCell(nRow, SUB_MODE, sMode);
+            List().SetItemText(nRow, SUB_MODE, sMode);
         }
         SetRowOrigin(nRow, (LPARAM)i + 1);
         // As the row gives it back, so that an untouched row never reads as changed.
@@ -188,21 +173,21 @@ int CListConfig::LoadFromIni(CIniConfig* pIni)
 WCHAR* CListConfig::GetName(int nIndex)
 {
     if (nIndex >= 0)
-        GetCell(nIndex, SUB_NAME, m_Item.m_sName, _countof(m_Item.m_sName));
+        List().GetItemText(nIndex, SUB_NAME, m_Item.m_sName, _countof(m_Item.m_sName));
     return m_Item.m_sName;
 }
 
 WCHAR* CListConfig::GetPath(int nIndex)
 {
     if (nIndex >= 0)
-        GetCell(nIndex, SUB_PATH, m_Item.m_sPath, _countof(m_Item.m_sPath));
+        List().GetItemText(nIndex, SUB_PATH, m_Item.m_sPath, _countof(m_Item.m_sPath));
     return m_Item.m_sPath;
 }
 
 WCHAR* CListConfig::GetParam(int nIndex)
 {
     if (nIndex >= 0)
-        GetCell(nIndex, SUB_PARAM, m_Item.m_sParam, _countof(m_Item.m_sParam));
+        List().GetItemText(nIndex, SUB_PARAM, m_Item.m_sParam, _countof(m_Item.m_sParam));
     return m_Item.m_sParam;
 }
 
@@ -216,13 +201,13 @@ int CListConfig::GetMode(int nIndex)
 WCHAR* CListConfig::GetExtensions(int nIndex)
 {
     if (nIndex >= 0)
-        GetCell(nIndex, SUB_EXTS, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
+        List().GetItemText(nIndex, SUB_EXTS, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
     return m_Item.m_sExtensions;
 }
 
 int CListConfig::GetCount()
 {
-    return RowCount();
+    return List().GetItemCount();
 }
 
 int CListConfig::GetItem(int nIndex, CEditorItem* pItem)
@@ -230,11 +215,11 @@ int CListConfig::GetItem(int nIndex, CEditorItem* pItem)
     if (!ZASSERT(pItem != 0))
         return 0;
     pItem->m_bDefault = (nIndex == 0) ? 1 : 0;
-    GetCell(nIndex, SUB_NAME, pItem->m_sName, _countof(pItem->m_sName));
-    GetCell(nIndex, SUB_PATH, pItem->m_sPath, _countof(pItem->m_sPath));
-    GetCell(nIndex, SUB_PARAM, pItem->m_sParam, _countof(pItem->m_sParam));
+    List().GetItemText(nIndex, SUB_NAME, pItem->m_sName, _countof(pItem->m_sName));
+    List().GetItemText(nIndex, SUB_PATH, pItem->m_sPath, _countof(pItem->m_sPath));
+    List().GetItemText(nIndex, SUB_PARAM, pItem->m_sParam, _countof(pItem->m_sParam));
     pItem->m_nMode = ReadModeCell(nIndex);
-    GetCell(nIndex, SUB_EXTS, pItem->m_sExtensions, _countof(pItem->m_sExtensions));
+    List().GetItemText(nIndex, SUB_EXTS, pItem->m_sExtensions, _countof(pItem->m_sExtensions));
     return 1;
 }
 
@@ -264,7 +249,7 @@ int CListConfig::InsertItem(int nIndex, const CEditorItem* pItem)
         return 0;
     if (pItem->m_bDefault == 1)
         nIndex = 0;
-    if (nIndex >= 0 && nIndex < RowCount() && GetName(nIndex)[0] == 0)
+    if (nIndex >= 0 && nIndex < List().GetItemCount() && GetName(nIndex)[0] == 0)
     {
         // The new record takes the placeholder's row, not its section.
         SetRowOrigin(nIndex, 0);
@@ -275,13 +260,11 @@ int CListConfig::InsertItem(int nIndex, const CEditorItem* pItem)
 
 int CListConfig::RemoveItem(int nIndex)
 {
-    if (nIndex < 0 || nIndex >= RowCount())
+    if (nIndex < 0 || nIndex >= List().GetItemCount())
         return 1;
     if (nIndex == 0)
     {
-        LVITEMW lvi = {};
-        lvi.stateMask = LVIS_SELECTED;
-        SendMessageW(g_hConfigList, LVM_SETITEMSTATE, 0, (LPARAM)&lvi);
+        List().SetItemState(0, 0, LVIS_SELECTED);
         CEditorItem empty;
         empty.m_bDefault = 1;
         SetItem(0, &empty);
@@ -290,7 +273,7 @@ int CListConfig::RemoveItem(int nIndex)
         return 1;
     }
     // The deleted row's image stays in the image list.
-    SendMessageW(g_hConfigList, LVM_DELETEITEM, (WPARAM)nIndex, 0);
+    List().DeleteItem(nIndex);
     return 1;
 }
 
@@ -298,7 +281,7 @@ int CListConfig::WriteRow(int nIndex, const CEditorItem* pItem, bool bInsert)
 {
     if (!ZASSERT(pItem != 0))
         return 0;
-    int nCount = RowCount();
+    int nCount = List().GetItemCount();
     if (nIndex >= nCount || nIndex < 0)
     {
         nIndex = nCount;
@@ -313,9 +296,9 @@ int CListConfig::WriteRow(int nIndex, const CEditorItem* pItem, bool bInsert)
     {
         WCHAR sMode[MODE_TEXT_CCH];
         SafeFormat(sMode, _countof(sMode), L"%d", (int)pItem->m_nMode);
-        SetCell(nIndex, SUB_MODE, sMode);
+        List().SetItemText(nIndex, SUB_MODE, sMode);
     }
-    SetCell(nIndex, SUB_EXTS, pItem->m_sExtensions);
+    List().SetItemText(nIndex, SUB_EXTS, pItem->m_sExtensions);
     return 1;
 }
 
@@ -324,11 +307,10 @@ void CListConfig::GetRow(int nIndex, CEditorItem* pItem, CListRowData* pRow)
     LVITEMW lvi = {};
     lvi.mask = LVIF_IMAGE | LVIF_PARAM;
     lvi.iItem = nIndex;
-    SendMessageW(g_hConfigList, LVM_GETITEMW, 0, (LPARAM)&lvi);
+    List().GetItem(&lvi);
     pRow->nImage = lvi.iImage;
     pRow->lParam = lvi.lParam;
-    pRow->sMode[0] = 0;
-    GetCell(nIndex, SUB_MODE, pRow->sMode, _countof(pRow->sMode));
+    List().GetItemText(nIndex, SUB_MODE, pRow->sMode, _countof(pRow->sMode));
     GetItem(nIndex, pItem);
 }
 
@@ -336,14 +318,14 @@ void CListConfig::SetRow(int nIndex, const CEditorItem* pItem, const CListRowDat
 {
     WriteCells(nIndex, pItem, pRow->nImage, false);
     // The Mode cell travels as text, so a nameless row keeps the mode it had.
-    SetCell(nIndex, SUB_MODE, pRow->sMode);
-    SetCell(nIndex, SUB_EXTS, pItem->m_sExtensions);
+    List().SetItemText(nIndex, SUB_MODE, pRow->sMode);
+    List().SetItemText(nIndex, SUB_EXTS, pItem->m_sExtensions);
     LVITEMW lvi = {};
     lvi.mask = LVIF_IMAGE | LVIF_PARAM;
     lvi.iItem = nIndex;
     lvi.iImage = pRow->nImage;
     lvi.lParam = pRow->lParam;
-    SendMessageW(g_hConfigList, LVM_SETITEMW, 0, (LPARAM)&lvi);
+    List().SetItem(&lvi);
 }
 
 int CListConfig::MoveItem(int nFrom, int nTo)

@@ -2,6 +2,7 @@
 // flag, added (new mode) or changed (modify mode) in any editor-list store.
 #include "dialogedit.h"
 #include "config.h"
+#include "controls.h"
 #include "inisave.h"
 #include "extlist.h"
 #include "language.h"
@@ -40,8 +41,9 @@ BOOL CDialogEdit::OnInitDialog()
         {IDOK, IDS_OK}, {IDCANCEL, IDS_CANCEL}};
     for (const auto& t : s_texts)
         SetDlgItemTextW(m_hWnd, t.nControl, GetLangString(t.nString));
-    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_ADDSTRING, 0, (LPARAM)GetLangString(IDS_EDIT_MODE_EACH));
-    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_ADDSTRING, 0, (LPARAM)GetLangString(IDS_EDIT_MODE_LIST));
+    CComboBox mode(m_hWnd, IDC_EDIT_MODE);
+    mode.AddString(GetLangString(IDS_EDIT_MODE_EACH));
+    mode.AddString(GetLangString(IDS_EDIT_MODE_LIST));
     // What OK reads is cut to the record's fields; the edits take no more than that.
     SendDlgItemMessageW(m_hWnd, IDC_EDIT_NAME, EM_SETLIMITTEXT, NAME_CCH - 1, 0);
     SendDlgItemMessageW(m_hWnd, IDC_EDIT_PATH, EM_SETLIMITTEXT, PATH_CCH - 1, 0);
@@ -50,7 +52,7 @@ BOOL CDialogEdit::OnInitDialog()
 
     if (m_bNew)
     {
-        SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_SETCURSEL, 0, 0);
+        mode.SetCurSel(0);
         OnBrowse();
         if (m_sAddExtension[0] != 0 && GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_EDIT_EXTENSIONS)) == 0)
         {
@@ -75,7 +77,7 @@ void CDialogEdit::FillFromStore(int nIndex, const WCHAR* pszExtensions)
     SetDlgItemTextW(m_hWnd, IDC_EDIT_PATH, m_pConfig->GetPath(nIndex));
     SetDlgItemTextW(m_hWnd, IDC_EDIT_PARAM, m_pConfig->GetParam(nIndex));
     int nMode = m_pConfig->GetMode(nIndex) == 1 ? 1 : 0;
-    SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_SETCURSEL, (WPARAM)nMode, 0);
+    CComboBox(m_hWnd, IDC_EDIT_MODE).SetCurSel(nMode);
     SetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, pszExtensions);
     CheckDlgButton(m_hWnd, IDC_EDIT_DEFAULT, nIndex == 0 ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -114,7 +116,7 @@ INT_PTR CDialogEdit::OnBrowse()
             m_bNew = FALSE;
             return 1;
         }
-        SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_SETCURSEL, 0, 0);
+        CComboBox(m_hWnd, IDC_EDIT_MODE).SetCurSel(0);
     }
 
     SetDlgItemTextW(m_hWnd, IDC_EDIT_PATH, sPath);
@@ -147,7 +149,7 @@ INT_PTR CDialogEdit::OnOK()
         SetFocus(GetDlgItem(m_hWnd, IDC_EDIT_PATH));
         return 0;
     }
-    LRESULT nMode = SendDlgItemMessageW(m_hWnd, IDC_EDIT_MODE, CB_GETCURSEL, 0, 0);
+    int nMode = CComboBox(m_hWnd, IDC_EDIT_MODE).GetCurSel();
     item.m_nMode = (SHORT)(nMode == 1 ? 1 : 0);
     GetDlgItemTextW(m_hWnd, IDC_EDIT_PARAM, item.m_sParam, _countof(item.m_sParam));
     GetDlgItemTextW(m_hWnd, IDC_EDIT_EXTENSIONS, item.m_sExtensions, _countof(item.m_sExtensions));

@@ -1,6 +1,7 @@
 // The Options dialog: language, MaxFiles, menu position, tooltips, launch keys, cancelling.
 #include "dialogoption.h"
 #include "config.h"
+#include "controls.h"
 #include "dialogabout.h"
 #include "inisave.h"
 #include "language.h"
@@ -36,21 +37,6 @@ static void SetItemLang(HWND hDlg, int nId, LangStringId nString)
     SetDlgItemTextW(hDlg, nId, GetLangString(nString));
 }
 
-static LRESULT ComboAdd(HWND hDlg, int nId, const WCHAR* pszText)
-{
-    return SendDlgItemMessageW(hDlg, nId, CB_ADDSTRING, 0, (LPARAM)pszText);
-}
-
-static int ComboSel(HWND hDlg, int nId)
-{
-    return (int)SendDlgItemMessageW(hDlg, nId, CB_GETCURSEL, 0, 0);
-}
-
-static void ComboSetSel(HWND hDlg, int nId, int nIndex)
-{
-    SendDlgItemMessageW(hDlg, nId, CB_SETCURSEL, (WPARAM)nIndex, 0);
-}
-
 INT_PTR CDialogOption::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_COMMAND)
@@ -72,17 +58,20 @@ BOOL CDialogOption::OnInitDialog()
 
     SetItemLang(m_hWnd, IDC_OPTIONS_MAX_LABEL, IDS_OPTIONS_MAX_FILES);
     SetItemLang(m_hWnd, IDC_OPTIONS_POS_LABEL, IDS_OPTIONS_POSITION);
-    ComboAdd(m_hWnd, IDC_OPTIONS_POSITION, GetLangString(IDS_OPTIONS_POSITION_FILE));
-    ComboAdd(m_hWnd, IDC_OPTIONS_POSITION, GetLangString(IDS_OPTIONS_POSITION_MOUSE));
+    CComboBox position(m_hWnd, IDC_OPTIONS_POSITION);
+    position.AddString(GetLangString(IDS_OPTIONS_POSITION_FILE));
+    position.AddString(GetLangString(IDS_OPTIONS_POSITION_MOUSE));
     SetItemLang(m_hWnd, IDC_OPTIONS_TOOLTIPS, IDS_OPTIONS_TOOLTIPS);
     SetItemLang(m_hWnd, IDC_OPTIONS_RUNMODE_BOX, IDS_OPTIONS_RUN_MODE);
     SetItemLang(m_hWnd, IDC_OPTIONS_BACK_LABEL, IDS_OPTIONS_BACKGROUND);
     SetItemLang(m_hWnd, IDC_OPTIONS_FORE_LABEL, IDS_OPTIONS_FOREGROUND);
 
+    CComboBox foreKey(m_hWnd, IDC_OPTIONS_FOREKEY);
+    CComboBox backKey(m_hWnd, IDC_OPTIONS_BACKKEY);
     for (int i = 0; i < 4; i++)
-        ComboAdd(m_hWnd, IDC_OPTIONS_FOREKEY, s_aLaunchKeys[i]);
+        foreKey.AddString(s_aLaunchKeys[i]);
     for (int i = 0; i < 4; i++)
-        ComboAdd(m_hWnd, IDC_OPTIONS_BACKKEY, s_aLaunchKeys[i]);
+        backKey.AddString(s_aLaunchKeys[i]);
 
     SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_BOX, IDS_OPTIONS_CANCELLING);
     SetItemLang(m_hWnd, IDC_OPTIONS_CANCEL_OPEN, IDS_OPTIONS_CANCEL_OPEN);
@@ -101,11 +90,11 @@ BOOL CDialogOption::OnInitDialog()
     int nRunMode = RunModeFields(options.nRunMode);
     int nCancelling = options.nCancelling;
 
-    ComboSetSel(m_hWnd, IDC_OPTIONS_POSITION, nPosition);
+    position.SetCurSel(nPosition);
     int nFore, nBack;
     RunModeSelections(nRunMode, &nFore, &nBack);
-    ComboSetSel(m_hWnd, IDC_OPTIONS_FOREKEY, nFore);
-    ComboSetSel(m_hWnd, IDC_OPTIONS_BACKKEY, nBack);
+    foreKey.SetCurSel(nFore);
+    backKey.SetCurSel(nBack);
 
     int nRadio = (nCancelling == CANCELLING_CANCEL_ALL) ? IDC_OPTIONS_CANCEL_ALL
                : (nCancelling == CANCELLING_SKIP_FILE) ? IDC_OPTIONS_CANCEL_SKIP : IDC_OPTIONS_CANCEL_OPEN;
@@ -215,28 +204,29 @@ int CDialogOption::AddLang(const WCHAR* sPattern, const WCHAR* sFile, const WCHA
         return 0;
     DebugLog(L"2 AddLang [%s]\n", sEntry);
 
-    LRESULT nIndex = ComboAdd(m_hWnd, IDC_OPTIONS_LANGUAGE, sEntry);
+    CComboBox combo(m_hWnd, IDC_OPTIONS_LANGUAGE);
+    int nIndex = combo.AddString(sEntry);
     if (nIndex < 0)
         return 1;
     // The entry keeps where its file's name ends: a name may hold " - " itself.
-    SendDlgItemMessageW(m_hWnd, IDC_OPTIONS_LANGUAGE, CB_SETITEMDATA, (WPARAM)nIndex, (LPARAM)wcslen(sName));
+    combo.SetItemData(nIndex, (LPARAM)wcslen(sName));
     if (nCompare == 0)
-        ComboSetSel(m_hWnd, IDC_OPTIONS_LANGUAGE, (int)nIndex);
+        combo.SetCurSel(nIndex);
     return 1;
 }
 
 // The language file's name (without ".lng") of the chosen entry; false when none is chosen.
 static bool ChosenLanguage(HWND hDlg, WCHAR* pszName, size_t cchName)
 {
-    int nIndex = ComboSel(hDlg, IDC_OPTIONS_LANGUAGE);
+    CComboBox combo(hDlg, IDC_OPTIONS_LANGUAGE);
+    int nIndex = combo.GetCurSel();
     if (nIndex < 0)
         return false;
     WCHAR sEntry[EXTS_CCH];
-    LRESULT nLen = SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_GETLBTEXTLEN, (WPARAM)nIndex, 0);
-    LRESULT nNameLen = SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_GETITEMDATA, (WPARAM)nIndex, 0);
-    if (nLen < 0 || nLen >= (LRESULT)_countof(sEntry) || nNameLen <= 0 || nNameLen > nLen)
+    int nLen = combo.GetLBText(nIndex, sEntry, _countof(sEntry));
+    LRESULT nNameLen = combo.GetItemData(nIndex);
+    if (nLen < 0 || nNameLen <= 0 || nNameLen > nLen)
         return false;
-    SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_GETLBTEXT, (WPARAM)nIndex, (LPARAM)sEntry);
     sEntry[nNameLen] = 0;
     SafeCopy(pszName, cchName, sEntry);
     return true;
@@ -248,9 +238,10 @@ void CDialogOption::ReadChoices(COptions* pOptions) const
     WCHAR sText[EXTS_CCH] = L"";
     GetDlgItemTextW(m_hWnd, IDC_OPTIONS_MAXFILES, sText, _countof(sText));
     pOptions->nMaxFiles = ClampMaxFiles(_wtoi(sText));
-    pOptions->nPosition = ComboSel(m_hWnd, IDC_OPTIONS_POSITION);
+    pOptions->nPosition = CComboBox(m_hWnd, IDC_OPTIONS_POSITION).GetCurSel();
     pOptions->nTooltips = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_TOOLTIPS) == BST_CHECKED ? 1 : 0;
-    pOptions->nRunMode = MakeRunMode(ComboSel(m_hWnd, IDC_OPTIONS_FOREKEY), ComboSel(m_hWnd, IDC_OPTIONS_BACKKEY));
+    pOptions->nRunMode = MakeRunMode(CComboBox(m_hWnd, IDC_OPTIONS_FOREKEY).GetCurSel(),
+                                     CComboBox(m_hWnd, IDC_OPTIONS_BACKKEY).GetCurSel());
     pOptions->nCancelling = IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_ALL) == BST_CHECKED ? CANCELLING_CANCEL_ALL
                           : IsDlgButtonChecked(m_hWnd, IDC_OPTIONS_CANCEL_SKIP) == BST_CHECKED ? CANCELLING_SKIP_FILE
                           : CANCELLING_OPEN_DECIDED;
@@ -290,18 +281,18 @@ INT_PTR CDialogOption::OnRunModeChange(int nId, HWND hControl)
     int nPartner = (nId == IDC_OPTIONS_FOREKEY) ? IDC_OPTIONS_BACKKEY
                  : (nId == IDC_OPTIONS_BACKKEY) ? IDC_OPTIONS_FOREKEY : 0;
     // Plain F4 always starts one of the two modes; the other mode keeps a key combination.
-    if (SendMessageW(hControl, CB_GETCURSEL, 0, 0) != 0)
+    if (CComboBox(hControl).GetCurSel() != 0)
     {
         if (nPartner != 0)
-            ComboSetSel(m_hWnd, nPartner, 0);
+            CComboBox(m_hWnd, nPartner).SetCurSel(0);
     }
     else
     {
         // Without a partner nothing answers: the index reads as 0.
-        int nOther = (nPartner != 0) ? ComboSel(m_hWnd, nPartner) : 0;
+        int nOther = (nPartner != 0) ? CComboBox(m_hWnd, nPartner).GetCurSel() : 0;
         DebugLog(L"IS Back %d\n", nOther);
         if (nOther == 0 && nPartner != 0)
-            ComboSetSel(m_hWnd, nPartner, 3);
+            CComboBox(m_hWnd, nPartner).SetCurSel(3);
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 // dragging. The rows are a working copy; the INI file is written only on OK.
 #include "dialogsettings.h"
 #include "dialogedit.h"
+#include "controls.h"
 #include "dialogoption.h"
 #include "globals.h"
 #include "inisave.h"
@@ -50,7 +51,7 @@ static POINT DialogUnits(HWND hDlg, int x, int y)
 #define WM_SETTINGS_SHOWN (WM_APP + 1)
 
 CDialogSettings::CDialogSettings(UINT nTemplateID, HWND hParent)
-    : CDialogBase(nTemplateID, hParent), m_hList(NULL), m_pListConfig(NULL), m_bDragging(false),
+    : CDialogBase(nTemplateID, hParent), m_pListConfig(NULL), m_bDragging(false),
       m_nDragItem(0), m_nDragX(0), m_hBoldFont(NULL), m_bMaximiseOnShow(false)
 {
 }
@@ -142,9 +143,9 @@ INT_PTR CDialogSettings::OnListNotify(NMHDR* pHdr)
 
 BOOL CDialogSettings::OnInitDialog()
 {
-    m_hList = GetDlgItem(m_hWnd, IDC_SETTINGS_LIST);
+    m_list.Attach(GetDlgItem(m_hWnd, IDC_SETTINGS_LIST));
     delete m_pListConfig;
-    m_pListConfig = new CListConfig(m_hList);
+    m_pListConfig = new CListConfig(m_list);
     if (m_pListConfig == NULL)
     {
         // Without its working copy the dialog could neither show nor keep the list.
@@ -172,7 +173,10 @@ void CDialogSettings::SetTexts(bool bInsertColumns)
         LVCOLUMNW col = {};
         col.mask = LVCF_TEXT;
         col.pszText = (LPWSTR)GetLangString(IDS_COLUMN_NAME + i);
-        SendMessageW(m_hList, bInsertColumns ? LVM_INSERTCOLUMNW : LVM_SETCOLUMNW, (WPARAM)i, (LPARAM)&col);
+        if (bInsertColumns)
+            m_list.InsertColumn(i, &col);
+        else
+            m_list.SetColumn(i, &col);
     }
     SetWindowTextW(m_hWnd, GetLangString(IDS_SETTINGS_TITLE));
     SetDlgItemTextW(m_hWnd, IDC_SETTINGS_OPTIONS, GetLangString(IDS_SETTINGS_OPTIONS));
@@ -191,14 +195,13 @@ bool CDialogSettings::LoadList()
                                           ILC_COLORDDB | ILC_MASK, nCount > 0 ? nCount : 1, 2);
     ImageList_SetBkColor(hImages, GetSysColor(COLOR_WINDOW));
     ImageList_AddIcon(hImages, LoadIconW(NULL, IDI_ERROR));
-    SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)hImages);
-    SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
-                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    m_list.SetImageList(hImages, LVSIL_SMALL);
+    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     if (!m_pListConfig->LoadFromIni(&ini))
         return false;
-    ListView_SetItemState(m_hList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     for (int i = 0; i < COLUMN_COUNT; i++)
-        SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, (WPARAM)i, LVSCW_AUTOSIZE_USEHEADER);
+        m_list.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
     return true;
 }
 
@@ -224,7 +227,7 @@ INT_PTR CDialogSettings::OnAdd()
 
 INT_PTR CDialogSettings::OnModify()
 {
-    int nRow = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
+    int nRow = m_list.GetNextItem(-1, LVNI_FOCUSED);
     if (nRow < 0)
     {
         MsgBox(m_hWnd, MB_ICONINFORMATION, L"%s", GetLangString(IDS_MSG_SELECT_ITEM));
@@ -237,7 +240,7 @@ INT_PTR CDialogSettings::OnModify()
 
 INT_PTR CDialogSettings::OnRemove()
 {
-    int nSelected = (int)SendMessageW(m_hList, LVM_GETSELECTEDCOUNT, 0, 0);
+    int nSelected = m_list.GetSelectedCount();
     if (nSelected == 0)
     {
         MsgBox(m_hWnd, MB_ICONINFORMATION, L"%s", GetLangString(IDS_MSG_SELECT_ITEM));
@@ -250,7 +253,7 @@ INT_PTR CDialogSettings::OnRemove()
     // Row 0 is emptied and deselected instead of deleted, so each pass finds the next one.
     for (int i = 0; i < nSelected; i++)
     {
-        int nRow = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+        int nRow = m_list.GetNextItem(-1, LVNI_SELECTED);
         if (nRow < 0)
             break;
         m_pListConfig->RemoveItem(nRow);
@@ -332,7 +335,7 @@ void CDialogSettings::LoadWindowSettings()
         int nWidth = _wtoi(p);
         if (nWidth == 0)
             break;
-        SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, (WPARAM)i, (LPARAM)(nWidth & 0xFFFF));
+        m_list.SetColumnWidth(i, nWidth & 0xFFFF);
         p = wcschr(p, L',');
         if (p == NULL)
             break;
@@ -362,7 +365,7 @@ void CDialogSettings::SaveWindowSettings()
     int nLen = 0;
     for (int i = 0; i < COLUMN_COUNT; i++)
     {
-        int nWidth = (int)SendMessageW(m_hList, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
+        int nWidth = m_list.GetColumnWidth(i);
         nLen += SafeFormat(options.sColumns + nLen, _countof(options.sColumns) - nLen, L"%d,", nWidth);
     }
     CIniConfig ini;
@@ -379,7 +382,7 @@ INT_PTR CDialogSettings::OnSize(UINT nType, int cx, int cy)
     int y = cy - ptRow.y;
     const UINT nFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW;
     SetWindowPos(GetDlgItem(m_hWnd, IDC_SETTINGS_OPTIONS), NULL, ptMargin.x, y, 0, 0, nFlags);
-    SetWindowPos(m_hList, NULL, ptMargin.x, ptMargin.y, cx - 2 * ptMargin.x, y - ptGap.y - ptMargin.y,
+    SetWindowPos(m_list, NULL, ptMargin.x, ptMargin.y, cx - 2 * ptMargin.x, y - ptGap.y - ptMargin.y,
                  SWP_NOZORDER | SWP_SHOWWINDOW);
     for (int i = 0; i < (int)_countof(s_aRightButtons); i++)
     {
@@ -408,12 +411,12 @@ POINT CDialogSettings::MinTrackSize() const
 INT_PTR CDialogSettings::OnBeginDrag(NMLISTVIEW* pNotify)
 {
     // Ctrl+click can clear the only selection: a drag of no rows moves nothing.
-    if (SendMessageW(m_hList, LVM_GETSELECTEDCOUNT, 0, 0) == 0)
+    if (m_list.GetSelectedCount() == 0)
     {
         DebugLog(L"Row drag without a selected row\n");
         return TRUE;
     }
-    if (!m_dragStart.Take(m_pListConfig, m_hList))
+    if (!m_dragStart.Take(m_pListConfig, m_list))
     {
         // Without the copy Esc could not put the rows back.
         DebugLog(L"No memory for the rows of a drag\n");
@@ -451,9 +454,9 @@ void CDialogSettings::CancelDrag()
 {
     m_bDragging = false;
     ReleaseCapture();
-    SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
-    m_dragStart.Restore(m_pListConfig, m_hList);
-    SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
+    m_list.SetRedraw(FALSE);
+    m_dragStart.Restore(m_pListConfig, m_list);
+    m_list.SetRedraw(TRUE);
 }
 
 INT_PTR CDialogSettings::OnCancel()
@@ -468,14 +471,13 @@ INT_PTR CDialogSettings::OnCancel()
 
 // Only a row with neither a name nor a program holds the empty default place; a default editor
 // with a name and no program is an editor like any other.
-static bool IsPlaceholderRow(HWND hList, int nRow)
+static bool IsPlaceholderRow(const CListView& list, int nRow)
 {
     static const int s_aCells[] = {SUB_NAME, SUB_PATH};
     for (int nSub : s_aCells)
     {
         WCHAR sText[PATH_CCH];
-        sText[0] = 0;
-        ListView_GetItemText(hList, nRow, nSub, sText, _countof(sText));
+        list.GetItemText(nRow, nSub, sText, _countof(sText));
         if (sText[0] != 0)
             return false;
     }
@@ -487,17 +489,17 @@ static bool IsPlaceholderRow(HWND hList, int nRow)
 int CDialogSettings::FindDragTarget(POINT pt)
 {
     // A fixed horizontal position lets the pointer wander sideways without losing the row.
-    MapWindowPoints(m_hWnd, m_hList, &pt, 1);
+    MapWindowPoints(m_hWnd, m_list, &pt, 1);
     LVHITTESTINFO hit = {};
     hit.pt.x = m_nDragX;
     hit.pt.y = pt.y;
-    int nTarget = (int)SendMessageW(m_hList, LVM_HITTEST, 0, (LPARAM)&hit);
+    int nTarget = m_list.HitTest(&hit);
     if (nTarget >= 0)
         return nTarget;
     RECT rc;
-    GetClientRect(m_hList, &rc);
-    int nTop = (int)SendMessageW(m_hList, LVM_GETTOPINDEX, 0, 0);
-    int nLast = nTop + (int)SendMessageW(m_hList, LVM_GETCOUNTPERPAGE, 0, 0);
+    GetClientRect(m_list, &rc);
+    int nTop = m_list.GetTopIndex();
+    int nLast = nTop + m_list.GetCountPerPage();
     if (pt.y >= rc.bottom)
         return nLast;
     if (pt.y < rc.top && nTop > 0)
@@ -509,19 +511,19 @@ int CDialogSettings::FindDragTarget(POINT pt)
 // editor dragged down leaves an empty one behind. Gives the steps the block still has to move.
 int CDialogSettings::FillDefaultPlace(int nDelta)
 {
-    int nFirst = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    int nFirst = m_list.GetNextItem(-1, LVNI_SELECTED);
     if (nFirst < 0)
         return 0;   // no block to move
-    if (nFirst + nDelta == 0 && IsPlaceholderRow(m_hList, 0))
+    if (nFirst + nDelta == 0 && IsPlaceholderRow(m_list, 0))
     {
         // The block fills the empty default place: the placeholder goes.
-        SendMessageW(m_hList, LVM_DELETEITEM, 0, 0);
+        m_list.DeleteItem(0);
         nDelta++;
     }
-    nFirst = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    nFirst = m_list.GetNextItem(-1, LVNI_SELECTED);
     if (nFirst == 0 && nDelta > 0)
     {
-        if (!IsPlaceholderRow(m_hList, 0))
+        if (!IsPlaceholderRow(m_list, 0))
         {
             // The default editor moves down and leaves an empty default place behind.
             CEditorItem empty;
@@ -530,7 +532,7 @@ int CDialogSettings::FillDefaultPlace(int nDelta)
         }
         else
         {
-            ListView_SetItemState(m_hList, 0, 0, LVIS_SELECTED);
+            m_list.SetItemState(0, 0, LVIS_SELECTED);
         }
     }
     return nDelta;
@@ -540,13 +542,13 @@ int CDialogSettings::FillDefaultPlace(int nDelta)
 // no memory for the list of rows (nothing moved).
 bool CDialogSettings::MoveSelection(int nDelta)
 {
-    int nTotal = (int)SendMessageW(m_hList, LVM_GETITEMCOUNT, 0, 0);
+    int nTotal = m_list.GetItemCount();
     int* pRows = new int[nTotal > 0 ? nTotal : 1];
     if (pRows == NULL)
         return false;
     int nRows = 0;
-    for (int r = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); r >= 0 && nRows < nTotal;
-         r = (int)SendMessageW(m_hList, LVM_GETNEXTITEM, (WPARAM)r, LVNI_SELECTED))
+    for (int r = m_list.GetNextItem(-1, LVNI_SELECTED); r >= 0 && nRows < nTotal;
+         r = m_list.GetNextItem(r, LVNI_SELECTED))
         pRows[nRows++] = r;
     for (int k = 0; k < nRows; k++)
     {
@@ -554,12 +556,12 @@ bool CDialogSettings::MoveSelection(int nDelta)
         int t = r + nDelta;
         if (t < 0 || t >= nTotal)
             break;
-        ListView_SetItemState(m_hList, r, 0, LVIS_SELECTED);
+        m_list.SetItemState(r, 0, LVIS_SELECTED);
         m_pListConfig->MoveItem(r, t);
-        ListView_SetItemState(m_hList, t, LVIS_SELECTED, LVIS_SELECTED);
+        m_list.SetItemState(t, LVIS_SELECTED, LVIS_SELECTED);
         // Fully visible: a row already half in view would otherwise scroll nothing, and the
         // drag past the edge would stop.
-        SendMessageW(m_hList, LVM_ENSUREVISIBLE, (WPARAM)t, FALSE);
+        m_list.EnsureVisible(t, FALSE);
     }
     delete[] pRows;
     return true;
@@ -572,9 +574,9 @@ INT_PTR CDialogSettings::OnMouseMove(POINT pt)
     int nTarget = FindDragTarget(pt);
     if (nTarget < 0 || nTarget == m_nDragItem)
         return TRUE;
-    SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
+    m_list.SetRedraw(FALSE);
     bool bMoved = MoveSelection(FillDefaultPlace(nTarget - m_nDragItem));
-    SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
+    m_list.SetRedraw(TRUE);
     if (bMoved)
         m_nDragItem = nTarget;
     return TRUE;
@@ -582,42 +584,42 @@ INT_PTR CDialogSettings::OnMouseMove(POINT pt)
 
 // ---- the rows before a drag ----
 
-bool CRowSnapshot::Take(CListConfig* pList, HWND hList)
+bool CRowSnapshot::Take(CListConfig* pList, const CListView& list)
 {
     Clear();
-    int nCount = (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0);
+    int nCount = list.GetItemCount();
     m_pRows = new CRowCopy[nCount > 0 ? nCount : 1];
     if (m_pRows == NULL)
         return false;
     for (int i = 0; i < nCount; i++)
     {
         pList->GetRow(i, &m_pRows[i].item, &m_pRows[i].row);
-        m_pRows[i].nState = (UINT)SendMessageW(hList, LVM_GETITEMSTATE, (WPARAM)i, LVIS_SELECTED | LVIS_FOCUSED);
+        m_pRows[i].nState = list.GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED);
     }
     m_nCount = nCount;
     return true;
 }
 
-void CRowSnapshot::Restore(CListConfig* pList, HWND hList)
+void CRowSnapshot::Restore(CListConfig* pList, const CListView& list)
 {
     if (m_pRows == NULL)
         return;
     // The drag may have taken the empty default place away or added one: as many rows first.
     CEditorItem empty;
-    while ((int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0) > m_nCount)
-        SendMessageW(hList, LVM_DELETEITEM, (WPARAM)m_nCount, 0);
-    for (int n = (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0); n < m_nCount; n++)
+    while (list.GetItemCount() > m_nCount)
+        list.DeleteItem(m_nCount);
+    for (int n = list.GetItemCount(); n < m_nCount; n++)
         pList->WriteRow(n, &empty, true);
     int nFocused = -1;
     for (int i = 0; i < m_nCount; i++)
     {
         pList->SetRow(i, &m_pRows[i].item, &m_pRows[i].row);
-        ListView_SetItemState(hList, i, m_pRows[i].nState, LVIS_SELECTED | LVIS_FOCUSED);
+        list.SetItemState(i, m_pRows[i].nState, LVIS_SELECTED | LVIS_FOCUSED);
         if (nFocused < 0 && (m_pRows[i].nState & LVIS_FOCUSED) != 0)
             nFocused = i;
     }
     if (nFocused >= 0)
-        SendMessageW(hList, LVM_ENSUREVISIBLE, (WPARAM)nFocused, FALSE);
+        list.EnsureVisible(nFocused, FALSE);
     Clear();
 }
 

@@ -3,6 +3,7 @@
 // and column widths in section "Settings"; rows are reordered by dragging.
 #pragma once
 #include "configlist.h"
+#include "controls.h"
 #include "dialogbase.h"
 #include <commctrl.h>
 
@@ -13,9 +14,9 @@ public:
     CRowSnapshot() : m_pRows(NULL), m_nCount(0) {}
     ~CRowSnapshot() { Clear(); }
     // Copies every row with its selection; false when there is no memory for the copy.
-    bool Take(CListConfig* pList, HWND hList);
+    bool Take(CListConfig* pList, const CListView& list);
     // Puts the copied rows back, as many as there were, and forgets them.
-    void Restore(CListConfig* pList, HWND hList);
+    void Restore(CListConfig* pList, const CListView& list);
     void Clear();
 
 private:
@@ -34,7 +35,7 @@ private:
 class CDialogSettings : public CDialogBase
 {
 public:
-    HWND m_hList;
+    CListView m_list;
     CListConfig* m_pListConfig;
     bool m_bDragging;
     int m_nDragItem;

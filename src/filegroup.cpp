@@ -3,6 +3,7 @@
 #include "filegroup.h"
 #include "config.h"
 #include "globals.h"
+#include "handlescope.h"
 #include "language.h"
 #include "pathutil.h"
 #include <wchar.h>
@@ -166,16 +167,9 @@ int CFileGroup::AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLim
     return nLen;
 }
 
-// Keeps the newest process handle and closes the one it replaces.
-static void KeepLastProcess(HANDLE* phLast, HANDLE hNew)
-{
-    if (*phLast != NULL)
-        CloseHandle(*phLast);
-    *phLast = hNew;
-}
-
-// Starts one editor with Zorvel's environment and current directory; keeps its process handle.
-static void StartEditor(WCHAR* pszCommand, HANDLE* phLast)
+// Starts one editor with Zorvel's environment and current directory; keeps its process handle in
+// place of the one phLast held.
+static void StartEditor(WCHAR* pszCommand, CHandle* phLast)
 {
     STARTUPINFOW si;
     ZeroMemory(&si, sizeof(si));
@@ -188,7 +182,7 @@ static void StartEditor(WCHAR* pszCommand, HANDLE* phLast)
     if (bStarted)
     {
         CloseHandle(pi.hThread);
-        KeepLastProcess(phLast, pi.hProcess);
+        phLast->Attach(pi.hProcess);
     }
     else
         DebugLog(L"CreateProcess error %d\n", (int)nError);
@@ -220,7 +214,7 @@ HANDLE CFileGroup::ShellOpenEach()
     sei.lpVerb = L"open";
     sei.nShow = SW_SHOW;
     sei.lpDirectory = m_pszDir;
-    HANDLE hLast = NULL;
+    CHandle hLast;
     for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
         DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
@@ -234,18 +228,15 @@ HANDLE CFileGroup::ShellOpenEach()
         sei.lpFile = pszFile;
         sei.hProcess = NULL;
         if (!ShellExecuteExW(&sei))
-        {
-            KeepLastProcess(&hLast, NULL);
-            return NULL;
-        }
-        KeepLastProcess(&hLast, sei.hProcess);
+            return NULL;   // the holder closes the last editor's handle
+        hLast.Attach(sei.hProcess);
     }
-    return hLast;
+    return hLast.Detach();
 }
 
 HANDLE CFileGroup::ExecuteEach()
 {
-    HANDLE hLast = NULL;
+    CHandle hLast;
     WCHAR sCommand[EACH_CMD_CCH];
     for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
@@ -259,7 +250,7 @@ HANDLE CFileGroup::ExecuteEach()
         StartEditor(sCommand, &hLast);
         DebugLog(L"1 run CreateProcess!\n");
     }
-    return hLast;
+    return hLast.Detach();
 }
 
 HANDLE CFileGroup::ExecuteList()
@@ -277,9 +268,9 @@ HANDLE CFileGroup::ExecuteList()
     if (nTaken < nFiles)
         DebugLog(L"command line full: only the first %d of %d files taken\n", nTaken, nFiles);
     DebugLog(L"f scommand=[%s]\n", pszCommand);
-    HANDLE hLast = NULL;
+    CHandle hLast;
     StartEditor(pszCommand, &hLast);
     DebugLog(L"2 run CreateProcess!\n");
     delete[] pszCommand;
-    return hLast;
+    return hLast.Detach();
 }

@@ -2,6 +2,7 @@
 #include "menuex.h"
 #include "config.h"
 #include "gdiscope.h"
+#include "handlescope.h"
 #include "menucommand.h"
 #include "utility.h"
 
@@ -200,17 +201,13 @@ int CMenuEx::OnMenuDrag(int nPosition)
     HideTooltip();
     if (!PrepareDrag(nPosition))
         return 0;
-    CDataObject* pData = CreateDragData(nPosition);
-    CDropSource* pSource = new CDropSource;
+    CComRef<CDataObject> pData(CreateDragData(nPosition));
+    CComRef<CDropSource> pSource(new CDropSource);
     if (pData != NULL && pSource != NULL)
     {
         DWORD dwEffect = DROPEFFECT_NONE;
         DoDragDrop(pData, pSource, DROPEFFECT_MOVE, &dwEffect);
     }
-    if (pData != NULL)
-        pData->Release();
-    if (pSource != NULL)
-        pSource->Release();
     FreeMenuImage();
     return 0;
 }

@@ -101,7 +101,7 @@ double RunSettings(bool bOk, double* pShown)
             {
                 tShown = Now();
                 if (bOk)
-                    SendDlgItemMessageW(h, IDC_SETTINGS_LIST, LVM_DELETEITEM, 1, 0);   // as Remove does
+                    CListView(GetDlgItem(h, IDC_SETTINGS_LIST)).DeleteItem(1);   // as Remove does
                 Sleep(50);   // the dialog settles before the click
                 tClick = Now();
                 PostMessageW(h, WM_COMMAND, bOk ? IDOK : IDCANCEL, 0);

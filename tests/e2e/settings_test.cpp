@@ -2,6 +2,7 @@
 // Settings; the test drives it with real mouse input and reads its list from outside, as a user
 // sees it, and checks the INI file after OK and after Cancel.
 #include <gtest/gtest.h>
+#include "controls.h"
 #include "dialogsupport.h"
 #include "menusupport.h"
 #include "remotelist.h"
@@ -800,10 +801,10 @@ TEST_F(SettingsTest, OptionsWithAnotherLanguageRelabelsSettingsAtOnce)
     ClickControl(m_hDlg, IDC_SETTINGS_OPTIONS);
     HWND hOpt = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel Options", 10000);
     ASSERT_NE(nullptr, hOpt);
-    HWND hLang = GetDlgItem(hOpt, IDC_OPTIONS_LANGUAGE);
-    ASSERT_EQ(3, (int)SendMessageW(hLang, CB_GETCOUNT, 0, 0));
-    SendMessageW(hLang, CB_SETCURSEL, 1, 0);   // French, German, Russian: sorted
-    EXPECT_EQ(L"German - Deutsch", WindowText(hLang));
+    CComboBox lang(hOpt, IDC_OPTIONS_LANGUAGE);
+    ASSERT_EQ(3, lang.GetCount());
+    lang.SetCurSel(1);   // French, German, Russian: sorted
+    EXPECT_EQ(L"German - Deutsch", WindowText(lang));
     ClickControl(hOpt, IDOK);
     ASSERT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hOpt); }));
     ASSERT_TRUE(zt::WaitUntil(5000, [&] { return WindowText(m_hDlg) == L"Zorvel - Einstellungen"; }))

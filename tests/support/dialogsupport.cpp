@@ -2,6 +2,7 @@
 // controls, the keyboard focus of a dialog's thread, the open-file dialog, and the shell's
 // handlers of the link schemes pointed at the stub editor.
 #include "dialogsupport.h"
+#include "controls.h"
 #include "menusupport.h"
 
 namespace zt {
@@ -95,7 +96,7 @@ bool IsChecked(HWND hDlg, int nId)
 
 int ComboSelection(HWND hDlg, int nId)
 {
-    return (int)SendMessageW(GetDlgItem(hDlg, nId), CB_GETCURSEL, 0, 0);
+    return CComboBox(hDlg, nId).GetCurSel();
 }
 
 void FocusItem(HWND hDlg, int nId)

@@ -3,6 +3,7 @@
 #include "standin.h"
 #include <gtest/gtest.h>
 #include "configlist.h"
+#include "controls.h"
 #include "utility.h"
 #include <commctrl.h>
 #include <shlwapi.h>
@@ -484,7 +485,7 @@ HWND CreateSettingsList(HWND hParent, int cx, int cy)
         col.mask = LVCF_TEXT | LVCF_WIDTH;
         col.cx = 100;
         col.pszText = (LPWSTR)L"c";
-        SendMessageW(hList, LVM_INSERTCOLUMNW, i, (LPARAM)&col);
+        CListView(hList).InsertColumn(i, &col);
     }
     return hList;
 }

@@ -3,6 +3,7 @@
 // Mode cell and the read limits of each column.
 #include <gtest/gtest.h>
 #include "configlist.h"
+#include "controls.h"
 #include "globals.h"
 #include "testsupport.h"
 #include <commctrl.h>
@@ -18,18 +19,18 @@ class ListFixture : public ::testing::Test
 {
 protected:
     HWND m_hWnd = NULL;
-    HWND m_hList = NULL;
+    CListView m_list;
     HIMAGELIST m_hImages = NULL;
 
     void SetUp() override
     {
         m_hWnd = CreateWindowExW(0, L"STATIC", L"list host", WS_POPUP, 0, 0, 600, 300, NULL, NULL, NULL, NULL);
-        m_hList = zt::CreateSettingsList(m_hWnd, 600, 300);
-        ASSERT_NE(nullptr, m_hList);
+        m_list.Attach(zt::CreateSettingsList(m_hWnd, 600, 300));
+        ASSERT_NE(nullptr, (HWND)m_list);
         m_hImages = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                      ILC_COLOR32 | ILC_MASK, 4, 2);
         ImageList_AddIcon(m_hImages, LoadIconW(NULL, IDI_ERROR));
-        SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)m_hImages);
+        m_list.SetImageList(m_hImages, LVSIL_SMALL);
     }
     void TearDown() override
     {
@@ -60,19 +61,19 @@ protected:
     std::wstring Names()
     {
         std::wstring s;
-        int n = (int)SendMessageW(m_hList, LVM_GETITEMCOUNT, 0, 0);
+        int n = m_list.GetItemCount();
         for (int i = 0; i < n; i++)
         {
-            WCHAR sName[NAME_CCH] = {};
-            ListView_GetItemText(m_hList, i, SUB_NAME, sName, NAME_CCH);
+            WCHAR sName[NAME_CCH];
+            m_list.GetItemText(i, SUB_NAME, sName, NAME_CCH);
             s += sName[0] ? std::wstring(sName) : L"_";
         }
         return s;
     }
     std::wstring Cell(int nRow, int nSub)
     {
-        WCHAR s[EXTS_CCH] = {};
-        ListView_GetItemText(m_hList, nRow, nSub, s, EXTS_CCH);
+        WCHAR s[EXTS_CCH];
+        m_list.GetItemText(nRow, nSub, s, EXTS_CCH);
         return s;
     }
     int Image(int nRow)
@@ -80,7 +81,7 @@ protected:
         LVITEMW lvi = {};
         lvi.mask = LVIF_IMAGE;
         lvi.iItem = nRow;
-        SendMessageW(m_hList, LVM_GETITEMW, 0, (LPARAM)&lvi);
+        m_list.GetItem(&lvi);
         return lvi.iImage;
     }
     LPARAM Data(int nRow)
@@ -88,7 +89,7 @@ protected:
         LVITEMW lvi = {};
         lvi.mask = LVIF_PARAM;
         lvi.iItem = nRow;
-        SendMessageW(m_hList, LVM_GETITEMW, 0, (LPARAM)&lvi);
+        m_list.GetItem(&lvi);
         return lvi.lParam;
     }
     void SetData(int nRow, LPARAM lParam)
@@ -97,7 +98,7 @@ protected:
         lvi.mask = LVIF_PARAM;
         lvi.iItem = nRow;
         lvi.lParam = lParam;
-        SendMessageW(m_hList, LVM_SETITEMW, 0, (LPARAM)&lvi);
+        m_list.SetItem(&lvi);
     }
     static std::wstring WithIcon() { return zt::ExeDir() + L"Zorvel.exe"; }
     static std::wstring WithoutIcon() { return zt::ExeDir() + L"StubEditor.exe"; }
@@ -147,7 +148,7 @@ class ListRuleTest : public ListFixture, public ::testing::WithParamInterface<Ru
 
 TEST_P(ListRuleTest, RowsAfterTheOperation)
 {
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     Fill(list, GetParam().pszBefore);
     GetParam().op(list);
     EXPECT_EQ(std::wstring(GetParam().pszAfter), Names());
@@ -160,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ListRuleTest, ::testing::ValuesIn(s_aRules),
 
 TEST_F(ListFixture, GetItemReadsEveryCellAndDerivesTheDefaultFlag)
 {
-    CListConfig list(m_hList);
-    EXPECT_EQ(m_hList, g_hConfigList);
+    CListConfig list(m_list);
+    EXPECT_EQ((HWND)m_list, g_hConfigList);
     CEditorItem d = Record(L"Def", L"C:\\nowhere\\def.exe", 1, 1, L"txt,");
     CEditorItem o = Record(L"Other", L"%WINDIR%\\notepad.exe", 0, 1, L"*");   // written as default
     list.AddItem(&d);
@@ -184,7 +185,7 @@ TEST_F(ListFixture, GetItemReadsEveryCellAndDerivesTheDefaultFlag)
 
 TEST_F(ListFixture, GettersReadTheirCellAndIgnoreNegativeIndexes)
 {
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     CEditorItem a = Record(L"A", L"a.exe", 1, 0, L"c,h,");
     list.AddItem(&a);
     EXPECT_STREQ(L"A", list.GetName(0));
@@ -203,11 +204,11 @@ TEST_F(ListFixture, ModeCellConversion)
     struct { const wchar_t* pszCell; int nMode; } table[] = {
         {L"1", 1}, {L"", 0}, {L"-1", -1}, {L"70000", 70000 - 65536}, {L"12abc", 12}, {L"abc", 0},
     };
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     Fill(list, L"a");
     for (const auto& c : table)
     {
-        ListView_SetItemText(m_hList, 0, 3, (LPWSTR)c.pszCell);
+        m_list.SetItemText(0, SUB_MODE, c.pszCell);
         EXPECT_EQ(c.nMode, list.GetMode(0)) << "cell [" << std::string(c.pszCell, c.pszCell + wcslen(c.pszCell)) << "]";
         CEditorItem r;
         list.GetItem(0, &r);
@@ -217,7 +218,7 @@ TEST_F(ListFixture, ModeCellConversion)
 
 TEST_F(ListFixture, ModeCellOfANamelessRecordIsLeftAsItWas)
 {
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     CEditorItem a = Record(L"A", L"", -3);
     list.AddItem(&a);
     EXPECT_EQ(L"-3", Cell(0, SUB_MODE));
@@ -231,11 +232,11 @@ TEST_F(ListFixture, ModeCellOfANamelessRecordIsLeftAsItWas)
 
 TEST_F(ListFixture, CellsAreReadBackWithinTheirFields)
 {
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     std::wstring sLong(600, L'x');
     Fill(list, L"a");
     for (int sub = 0; sub < COLUMN_COUNT; sub++)
-        ListView_SetItemText(m_hList, 0, sub, (LPWSTR)sLong.c_str());
+        m_list.SetItemText(0, sub, sLong.c_str());
     CEditorItem r;
     list.GetItem(0, &r);
     EXPECT_EQ(NAME_CCH - 1, (int)wcslen(r.m_sName));
@@ -246,13 +247,13 @@ TEST_F(ListFixture, CellsAreReadBackWithinTheirFields)
 
 TEST_F(ListFixture, RemovingTheDefaultDeselectsItsRow)
 {
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     Fill(list, L"xab");
-    ListView_SetItemState(m_hList, 0, LVIS_SELECTED, LVIS_SELECTED);
-    ListView_SetItemState(m_hList, 2, LVIS_SELECTED, LVIS_SELECTED);
+    m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    m_list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
     list.RemoveItem(0);
-    EXPECT_EQ(0u, ListView_GetItemState(m_hList, 0, LVIS_SELECTED));
-    EXPECT_EQ((UINT)LVIS_SELECTED, ListView_GetItemState(m_hList, 2, LVIS_SELECTED));
+    EXPECT_EQ(0u, m_list.GetItemState(0, LVIS_SELECTED));
+    EXPECT_EQ((UINT)LVIS_SELECTED, m_list.GetItemState(2, LVIS_SELECTED));
     EXPECT_EQ(3, list.GetCount());
 }
 
@@ -260,7 +261,7 @@ TEST_F(ListFixture, RemovingTheDefaultDeselectsItsRow)
 
 TEST_F(ListFixture, ImagesFollowTheProgram)
 {
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     CEditorItem found = Record(L"found", WithIcon());
     CEditorItem missing = Record(L"missing", L"C:\\no\\such\\editor.exe");
     CEditorItem plain = Record(L"plain", WithoutIcon());
@@ -295,7 +296,7 @@ TEST_F(ListFixture, ImagesFollowTheProgram)
 
 TEST_F(ListFixture, AProgramFoundThroughTheEnvironmentGetsItsIcon)
 {
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     CEditorItem notepad = Record(L"np", L"%WINDIR%\\notepad.exe");
     list.AddItem(&notepad);
     EXPECT_GT(Image(0), 0);
@@ -303,7 +304,7 @@ TEST_F(ListFixture, AProgramFoundThroughTheEnvironmentGetsItsIcon)
 
 TEST_F(ListFixture, MovedRowsCarryTheirImageDataAndMode)
 {
-    CListConfig list(m_hList);
+    CListConfig list(m_list);
     for (int i = 0; i < 4; i++)
     {
         CEditorItem r = Record(std::wstring(1, (WCHAR)(L'a' + i)), WithIcon(), i, 0, L"e" + std::to_wstring(i));
@@ -311,7 +312,7 @@ TEST_F(ListFixture, MovedRowsCarryTheirImageDataAndMode)
         SetData(i, 100 + i);
     }
     // Row c is nameless: its Mode text still travels with it.
-    ListView_SetItemText(m_hList, 2, 0, (LPWSTR)L"");
+    m_list.SetItemText(2, SUB_NAME, L"");
     std::vector<int> images;
     for (int i = 0; i < 4; i++)
         images.push_back(Image(i));

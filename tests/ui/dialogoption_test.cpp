@@ -3,6 +3,7 @@
 // apart, MaxFiles limits, the language list and a language switch, and Cancel writing nothing.
 #include <gtest/gtest.h>
 #include "config.h"
+#include "controls.h"
 #include "dialogsupport.h"
 #include "dialogoption.h"
 #include "globals.h"
@@ -36,24 +37,24 @@ std::wstring Text(HWND hDlg, int nId)
 
 int Sel(HWND hDlg, int nId)
 {
-    return (int)SendDlgItemMessageW(hDlg, nId, CB_GETCURSEL, 0, 0);
+    return CComboBox(hDlg, nId).GetCurSel();
 }
 
 // Selects an entry as the user does: the selection, then the change notification.
 void Choose(HWND hDlg, int nId, int nIndex)
 {
-    SendDlgItemMessageW(hDlg, nId, CB_SETCURSEL, nIndex, 0);
+    CComboBox(hDlg, nId).SetCurSel(nIndex);
     SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE), (LPARAM)GetDlgItem(hDlg, nId));
 }
 
 std::vector<std::wstring> Entries(HWND hDlg, int nId)
 {
     std::vector<std::wstring> out;
-    int n = (int)SendDlgItemMessageW(hDlg, nId, CB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; i++)
+    CComboBox combo(hDlg, nId);
+    for (int i = 0; i < combo.GetCount(); i++)
     {
-        WCHAR s[512] = {};
-        SendDlgItemMessageW(hDlg, nId, CB_GETLBTEXT, i, (LPARAM)s);
+        WCHAR s[512];
+        combo.GetLBText(i, s, 512);
         out.push_back(s);
     }
     return out;
@@ -227,8 +228,7 @@ TEST_F(OptionsTest, CancelWritesNothing)
     INT_PTR nResult = Run([&](HWND hDlg) {
         Choose(hDlg, IDC_OPTIONS_FOREKEY, 2);
         SetMax(hDlg, L"3");
-        int n = (int)SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_FINDSTRING, (WPARAM)-1,
-                                         (LPARAM)(sLang + L" - ").c_str());
+        int n = CComboBox(hDlg, IDC_OPTIONS_LANGUAGE).FindString(-1, (sLang + L" - ").c_str());
         Choose(hDlg, IDC_OPTIONS_LANGUAGE, n);
         Cancel(hDlg);
     });
@@ -272,8 +272,7 @@ TEST_F(OptionsTest, OkWithAnotherLanguageWritesAndLoadsIt)
 {
     ASSERT_TRUE(m_ini.Write({}, {}));
     INT_PTR nResult = Run([&](HWND hDlg) {
-        int n = (int)SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_FINDSTRINGEXACT, (WPARAM)-1,
-                                         (LPARAM)L"German - Deutsch");
+        int n = CComboBox(hDlg, IDC_OPTIONS_LANGUAGE).FindStringExact(-1, L"German - Deutsch");
         Choose(hDlg, IDC_OPTIONS_LANGUAGE, n);
         Ok(hDlg);
     });
@@ -298,8 +297,7 @@ TEST_P(OptionsUnsavedTest, MessageNamesTheFileAndTheDialogStaysOpen)
         // Another program takes the file while the dialog is open.
         HANDLE hHeld = GetParam().Set(m_ini.Ini());
         SetMax(hDlg, L"3");
-        int n = (int)SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_FINDSTRINGEXACT, (WPARAM)-1,
-                                         (LPARAM)L"German - Deutsch");
+        int n = CComboBox(hDlg, IDC_OPTIONS_LANGUAGE).FindStringExact(-1, L"German - Deutsch");
         Choose(hDlg, IDC_OPTIONS_LANGUAGE, n);
         Ok(hDlg);
         sBox = zt::AnswerMessageBox(hDlg, 10000);
@@ -329,8 +327,7 @@ TEST_F(OptionsTest, LanguageNamedWithADashIsChosenByItsWholeName)
     ASSERT_TRUE(m_ini.Write({}, {}));
     std::wstring sLang = WriteLanguage("Dashed - title\r\n40=Dashed settings\r\n", L" - Plain - Old");
     INT_PTR nResult = Run([&](HWND hDlg) {
-        int n = (int)SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_FINDSTRINGEXACT, (WPARAM)-1,
-                                         (LPARAM)(sLang + L" - Dashed - title").c_str());
+        int n = CComboBox(hDlg, IDC_OPTIONS_LANGUAGE).FindStringExact(-1, (sLang + L" - Dashed - title").c_str());
         if (n < 0)
             ADD_FAILURE() << "no entry for the language";
         Choose(hDlg, IDC_OPTIONS_LANGUAGE, n);
@@ -345,7 +342,7 @@ TEST_F(OptionsTest, NoLanguageSelectedKeepsTheLanguage)
 {
     ASSERT_TRUE(m_ini.Write({}, {{L"Language", L"NoSuchLanguage"}}));
     INT_PTR nResult = Run([&](HWND hDlg) {
-        SendDlgItemMessageW(hDlg, IDC_OPTIONS_LANGUAGE, CB_SETCURSEL, (WPARAM)-1, 0);
+        CComboBox(hDlg, IDC_OPTIONS_LANGUAGE).SetCurSel(-1);
         Ok(hDlg);
     });
     EXPECT_EQ(IDOK, nResult);

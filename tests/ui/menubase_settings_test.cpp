@@ -2,6 +2,7 @@
 // from the INI file, and a language chosen in Options (through Settings) relabels both menus.
 #include <gtest/gtest.h>
 #include "config.h"
+#include "controls.h"
 #include "dialogsupport.h"
 #include "filegroup.h"
 #include "globals.h"
@@ -89,8 +90,8 @@ TEST_F(SettingsDoorTest, OkRebuildsTheMenuFromTheIniFile)
                 ADD_FAILURE() << "no Settings dialog";
                 return;
             }
-            HWND hList = GetDlgItem(hDlg, IDC_SETTINGS_LIST);
-            ListView_SetItemState(hList, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            CListView(GetDlgItem(hDlg, IDC_SETTINGS_LIST)).SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED,
+                                                                       LVIS_SELECTED | LVIS_FOCUSED);
             PostMessageW(hDlg, WM_COMMAND, IDC_SETTINGS_REMOVE, 0);
             HWND hBox = NULL;
             zt::WaitUntil(10000, [&] {
@@ -131,9 +132,8 @@ TEST_F(SettingsDoorTest, LanguageChosenInOptionsRelabelsSettingsAndBothMenus)
             HWND hOpt = OwnDialog(L"Zorvel Options");
             if (hOpt != NULL)
             {
-                HWND hLang = GetDlgItem(hOpt, IDC_OPTIONS_LANGUAGE);
-                LRESULT n = SendMessageW(hLang, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"German - Deutsch");
-                SendMessageW(hLang, CB_SETCURSEL, n, 0);
+                CComboBox lang(hOpt, IDC_OPTIONS_LANGUAGE);
+                lang.SetCurSel(lang.FindStringExact(-1, L"German - Deutsch"));
                 PostMessageW(hOpt, WM_COMMAND, IDOK, 0);
                 zt::WaitForGone(hOpt, 10000);
             }
