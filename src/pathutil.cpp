@@ -80,14 +80,15 @@ bool MakeTempPathBeside(const WCHAR* pszPath, WCHAR* pszTemp, size_t cchTemp)
 FileCalls g_fileCalls = {CreateFileW, WriteFile, FlushFileBuffers, SetFileTime, MoveFileExW};
 
 // Whether a call refused for nError since nStart is worth another try: a program that holds the
-// file open (a scanner reads a file just written) lets go within moments.
-static bool TryAgainSoon(DWORD nError, DWORD nStart)
+// file open (a scanner reads a file just written) lets go within moments. The tries follow each
+// other closely: a reader that opens the file again and again leaves only short gaps.
+static bool TryAgainSoon(DWORD nError, DWORD nStart, DWORD nRetryMs = FILE_SWAP_RETRY_MS)
 {
     if (nError != ERROR_SHARING_VIOLATION && nError != ERROR_ACCESS_DENIED && nError != ERROR_LOCK_VIOLATION)
         return false;
-    if (GetTickCount() - nStart >= FILE_SWAP_RETRY_MS)
+    if (GetTickCount() - nStart >= nRetryMs)
         return false;
-    Sleep(50);
+    Sleep(1);
     return true;
 }
 
@@ -149,7 +150,7 @@ bool PrepareTempForSwap(const WCHAR* pszTemp, const WCHAR* pszPath)
     return bOk;
 }
 
-bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath)
+bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath, DWORD nRetryMs)
 {
     // Windows refuses to replace a read-only file (access denied); not every platform that runs
     // the program does, so the mark is honoured here, the same everywhere.
@@ -162,7 +163,7 @@ bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath)
         if (g_fileCalls.pfnMoveFileExW(pszTemp, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
         nError = GetLastError();
-        if (!TryAgainSoon(nError, nStart))
+        if (!TryAgainSoon(nError, nStart, nRetryMs))
             break;
     }
     DeleteFileW(pszTemp);

@@ -14,6 +14,8 @@ int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath);
 // false with pszPath empty (a cut path would name another file), and the log says so.
 bool BuildExePath(const WCHAR* pszName, WCHAR* pszPath, size_t cchPath);
 
+#define FILE_SWAP_RETRY_MS 2000   // about two seconds: a scanner reads a file just written
+
 // Files written whole: the new content goes to a temporary file beside the target, which then
 // takes the target's place in one step, so that a reader, a second writer or a power cut sees
 // the old file or the new one, never a part. MakeTempPathBeside names the temporary file
@@ -28,16 +30,15 @@ bool MakeTempPathBeside(const WCHAR* pszPath, WCHAR* pszTemp, size_t cchTemp);
 bool PrepareTempForSwap(const WCHAR* pszTemp, const WCHAR* pszPath);
 // Puts the temporary file in place of pszPath and on the disk before returning. A target that
 // another program holds open (a scanner, a backup client, a second Zorvel reading it) refuses
-// the rename for as long as it is held: the rename is tried again for about two seconds. On
+// the rename for as long as it is held: the rename is tried again for nRetryMs. On
 // failure it deletes the temporary file, leaves pszPath as it was and keeps the error for
 // GetLastError. A read-only target is refused at once (Windows refuses to replace it).
-bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath);
+bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath, DWORD nRetryMs = FILE_SWAP_RETRY_MS);
 // Writes cb bytes over the file at pszPath in place (it keeps its identity: for a folder in which
 // no new file may be made), every write checked and flushed. On failure the old bytes are put
 // back as far as the disk takes them, and false with the first reason for GetLastError. An open
 // refused by another program is tried again as ReplaceWithTemp does.
 bool WriteFileInPlace(const WCHAR* pszPath, const BYTE* pData, DWORD cb);
-#define FILE_SWAP_RETRY_MS 2000
 
 // The file system calls of the functions above. Where this platform answers otherwise than
 // Windows documents (creation times it cannot set), a test puts its own in, and records their
