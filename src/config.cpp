@@ -823,7 +823,7 @@ void CIniUpdate::CollectFailure(DWORD nError)
         s_pOpenUpdate->m_nWriteError = nError;
 }
 
-CIniUpdate::CIniUpdate() : m_bOwner(false), m_nError(0), m_nFailed(0), m_nWriteError(0)
+CIniUpdate::CIniUpdate() : m_bOwner(false), m_bInPlace(false), m_nError(0), m_nFailed(0), m_nWriteError(0)
 {
     m_sIni[0] = 0;
     m_sCopy[0] = 0;
@@ -833,6 +833,26 @@ CIniUpdate::~CIniUpdate()
 {
     if (m_bOwner)
         Abandon();
+}
+
+// Whether a new file may be made beside Zorvel.ini: a folder in which only the file itself is
+// writable refuses it, and the update then works on a copy in the temporary folder and writes
+// the result over the file in place.
+static bool CopyCanBeMadeAt(const WCHAR* pszCopy)
+{
+    HANDLE hFile = g_fileCalls.pfnCreateFileW(pszCopy, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(hFile);
+    return true;
+}
+
+static bool MakeTempCopyPath(WCHAR* pszCopy, size_t cchCopy)
+{
+    WCHAR sTemp[PATH_CCH];
+    DWORD n = GetTempPathW(_countof(sTemp), sTemp);
+    return n > 0 && n < _countof(sTemp) && SafeFormat(sTemp + n, _countof(sTemp) - n, L"%s", L"Zorvel.ini") > 0 &&
+           MakeTempPathBeside(sTemp, pszCopy, cchCopy);
 }
 
 bool CIniUpdate::Begin()
@@ -846,6 +866,16 @@ bool CIniUpdate::Begin()
         m_nError = ERROR_FILENAME_EXCED_RANGE;
         return false;
     }
+    m_bInPlace = !CopyCanBeMadeAt(m_sCopy);
+    if (m_bInPlace)
+    {
+        DebugLog(L"No new file beside [%s] (error %u): the file is written in place\n", m_sIni, (unsigned)GetLastError());
+        if (!MakeTempCopyPath(m_sCopy, _countof(m_sCopy)))
+        {
+            m_nError = ERROR_FILENAME_EXCED_RANGE;
+            return false;
+        }
+    }
     if (!CopyIniForWriting(m_sIni, m_sCopy))
     {
         m_nError = GetLastError();
@@ -857,6 +887,30 @@ bool CIniUpdate::Begin()
     s_pOpenUpdate = this;
     m_bOwner = true;
     return true;
+}
+
+// The finished copy written over the file itself; false with the reason for GetLastError.
+static bool WriteCopyInPlace(const WCHAR* pszCopy, const WCHAR* pszIni)
+{
+    HANDLE hFile = CreateFileW(pszCopy, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size = {};
+    DWORD cb = 0, nRead = 0;
+    BYTE* pData = NULL;
+    bool bOk = GetFileSizeEx(hFile, &size) && size.QuadPart < 64 * 1024 * 1024;
+    if (bOk)
+    {
+        cb = (DWORD)size.QuadPart;
+        pData = (BYTE*)AllocBlock(cb > 0 ? cb : 1);
+        bOk = pData != NULL && ReadFile(hFile, pData, cb, &nRead, NULL) && nRead == cb;
+    }
+    CloseHandle(hFile);
+    bOk = bOk && WriteFileInPlace(pszIni, pData, cb);
+    DWORD nError = bOk ? 0 : (pData == NULL ? ERROR_NOT_ENOUGH_MEMORY : GetLastError());
+    FreeBlock(pData);
+    SetLastError(nError != 0 || bOk ? nError : ERROR_READ_FAULT);
+    return bOk;
 }
 
 bool CIniUpdate::Commit()
@@ -874,12 +928,33 @@ bool CIniUpdate::Commit()
         DebugLog(L"%d writes failed: [%s] left as it was\n", m_nFailed, m_sIni);
         return false;
     }
-    if (!ReplaceWithTemp(m_sCopy, m_sIni))
+    if (!m_bInPlace && !PrepareTempForSwap(m_sCopy, m_sIni))
     {
+        // A copy that cannot carry the file's access list would lock its users out.
+        DebugLog(L"The copy cannot take the place of [%s] (error %u): the file is written in place\n", m_sIni,
+                 (unsigned)GetLastError());
+        m_bInPlace = true;
+    }
+    bool bDone;
+    if (m_bInPlace)
+    {
+        bDone = WriteCopyInPlace(m_sCopy, m_sIni);
         m_nError = GetLastError();
+        DeleteFileW(m_sCopy);
+    }
+    else
+    {
+        bDone = ReplaceWithTemp(m_sCopy, m_sIni);
+        m_nError = GetLastError();
+    }
+    if (!bDone)
+    {
+        if (m_nError == 0)
+            m_nError = ERROR_WRITE_FAULT;
         DebugLog(L"[%s] could not be replaced: error %u\n", m_sIni, (unsigned)m_nError);
         return false;
     }
+    m_nError = 0;
     // What the profile functions (or the image) hold of the old file must not be read again.
     FlushIniFile(m_sIni);
     return true;

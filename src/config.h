@@ -132,9 +132,12 @@ private:
 
 // A change of Zorvel.ini made whole or not at all. Between Begin and Commit every read and write of
 // the INI store goes to a copy of the file beside it (CIniConfig::Path names the copy), and Commit puts
-// the copy in the file's place in one step, so that a file that cannot be written (read-only,
-// held open by another program, a folder without write access) is left as it was and never holds
-// half a list. An update begun inside another one joins it: the outer one commits. An update
+// the copy in the file's place in one step (its access list, marks and creation time given to the
+// copy, its data on the disk first), so that a file that cannot be written (read-only, held open
+// by another program) is left as it was and never holds half a list. Where the folder takes no new
+// file, or the copy cannot carry the file's access list, the copy lies in the temporary folder and
+// Commit writes it over the file in place, every write checked and the old content put back when
+// one fails. An update begun inside another one joins it: the outer one commits. An update
 // neither committed nor failed is abandoned when it goes out of scope.
 class CIniUpdate
 {
@@ -159,6 +162,7 @@ private:
     WCHAR m_sIni[PATH_CCH];
     WCHAR m_sCopy[PATH_CCH];
     bool m_bOwner;     // began the update (not joined another)
+    bool m_bInPlace;   // no file may be made beside Zorvel.ini: the copy is in the temporary folder
     DWORD m_nError;
     int m_nFailed;     // writes that failed since Begin
     DWORD m_nWriteError;

@@ -41,7 +41,8 @@ struct CacheState
     // Programs extracted in the build, whose entries the writer makes from their records' icons.
     PendingIcon aPending[ICON_CACHE_MAX];
     int nPending;
-    HANDLE hWriter;              // the thread that makes the entries and writes the file
+    HANDLE hWriter;              // the newest thread that makes the entries and writes the file
+    HANDLE hStateFree;           // set when that thread no longer uses this state (its file is put together)
 };
 
 CacheState s_cache;
@@ -576,10 +577,48 @@ void WriteCache()
     ReleaseState();
 }
 
-DWORD WINAPI WriterThread(void*)
+// What a writer thread is given: the writer before it, whose file must be on the disk before
+// this one's (the names would otherwise end with the older file), and the event it sets when it
+// is done with the state.
+struct WriterJob
 {
-    WriteCache();
+    HANDLE hBefore;
+    HANDLE hStateFree;
+};
+
+DWORD WINAPI WriterThread(void* pv)
+{
+    WriterJob job = *(WriterJob*)pv;
+    Free(pv);
+    while (s_cache.nPending > 0)
+        MakePendingEntry(0);
+    DWORD cb = 0;
+    BYTE* pData = AssembleFile(&cb);
+    WCHAR sPath[PATH_CCH];
+    SafeCopy(sPath, _countof(sPath), s_cache.sPath);
+    ReleaseState();
+    // From here on the disk may take its time (a USB stick): the menu has the state back.
+    SetEvent(job.hStateFree);
+    if (job.hBefore != NULL)
+    {
+        WaitForSingleObject(job.hBefore, INFINITE);
+        CloseHandle(job.hBefore);
+    }
+    if (pData != NULL)
+        ReplaceFileWhole(sPath, pData, cb);
+    Free(pData);
     return 0;
+}
+
+// Waits until the writer has made its entries of the borrowed icons and put its file together:
+// a wait as long as the extraction of those icons, never as long as the disk.
+void WaitForWriterState()
+{
+    if (s_cache.hStateFree == NULL)
+        return;
+    WaitForSingleObject(s_cache.hStateFree, INFINITE);
+    CloseHandle(s_cache.hStateFree);
+    s_cache.hStateFree = NULL;
 }
 
 // The process ends with the file written, not with a write cut off halfway.
@@ -601,10 +640,17 @@ DWORD IconCacheChecksum(const BYTE* pData, DWORD cb)
 
 void OpenIconCache()
 {
-    FinishIconCacheWrite();
+    WaitForWriterState();
+    // The file being written is read when it is there in moments; a slow disk leaves the build
+    // with the file as it was, whose changed programs are extracted again.
+    if (s_cache.hWriter != NULL && WaitForSingleObject(s_cache.hWriter, ICON_CACHE_OPEN_WAIT_MS) == WAIT_OBJECT_0)
+        FinishIconCacheWrite();
     // A build that had no idle moment to start the writer is written now, on this thread.
     if (s_cache.bPending)
+    {
+        FinishIconCacheWrite();
         WriteCache();
+    }
     ReleaseState();
     if (!MakeCachePath(s_cache.sPath))
         return;
@@ -642,20 +688,39 @@ void CloseIconCache()
 
 void SaveIconCache()
 {
-    // Every idle moment of the menu calls this: a write under way is left to run, and holds the
-    // state until the next build's opening waits for it.
-    if (s_cache.hWriter != NULL || !s_cache.bPending)
+    // Every idle moment of the menu calls this: a writer still making its entries is left to run,
+    // and holds the state until the next build's opening waits for it.
+    if (!s_cache.bPending ||
+        (s_cache.hStateFree != NULL && WaitForSingleObject(s_cache.hStateFree, 0) != WAIT_OBJECT_0))
         return;
+    WaitForWriterState();
     // Making the entries and flushing the file take as long as extracting the icons did: a
     // thread of their own leaves the menu answering the user meanwhile.
     s_cache.bPending = false;
-    s_cache.hWriter = CreateThread(NULL, 0, WriterThread, NULL, 0, NULL);
-    if (s_cache.hWriter == NULL)
-        WriteCache();
+    WriterJob* pJob = (WriterJob*)Alloc(sizeof(WriterJob));
+    HANDLE hEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
+    HANDLE hThread = NULL;
+    if (pJob != NULL && hEvent != NULL)
+    {
+        *pJob = {s_cache.hWriter, hEvent};
+        hThread = CreateThread(NULL, 0, WriterThread, pJob, 0, NULL);
+    }
+    if (hThread != NULL)
+    {
+        s_cache.hWriter = hThread;
+        s_cache.hStateFree = hEvent;
+        return;
+    }
+    Free(pJob);
+    if (hEvent != NULL)
+        CloseHandle(hEvent);
+    FinishIconCacheWrite();
+    WriteCache();
 }
 
 void FinishIconCacheWrite()
 {
+    WaitForWriterState();
     if (s_cache.hWriter == NULL)
         return;
     WaitForSingleObject(s_cache.hWriter, INFINITE);
@@ -665,7 +730,8 @@ void FinishIconCacheWrite()
 
 void ForgetCachedIcon(HICON hIcon)
 {
-    FinishIconCacheWrite();
+    // The writer borrows the icons only until its entries are made; its disk is not waited for.
+    WaitForWriterState();
     // An icon that goes before the writer came (a menu built again at once) gives its entry now.
     for (int i = s_cache.nPending - 1; i >= 0; i--)
     {
@@ -712,14 +778,16 @@ bool ReplaceFileWhole(const WCHAR* pszPath, const BYTE* pData, DWORD cb)
         return false;
     DWORD nWritten = 0;
     // On the disk before the name: after a power cut the name gives the old file or the new one.
-    bool bWritten = WriteFile(hFile, pData, cb, &nWritten, NULL) && nWritten == cb && FlushFileBuffers(hFile);
+    bool bWritten = WriteFile(hFile, pData, cb, &nWritten, NULL) && nWritten == cb && g_fileCalls.pfnFlushFileBuffers(hFile);
     CloseHandle(hFile);
     if (!bWritten)
     {
         DeleteFileW(sTemp);
         return false;
     }
-    return ReplaceWithTemp(sTemp, pszPath);
+    // A cache refused by a reader is written at a later build: nobody waits for it to be tried
+    // again (and the file is read by every start, so a writer trying again would mostly wait).
+    return ReplaceWithTemp(sTemp, pszPath, 0);
 }
 
 CIconImage* CIconImage::FromEntry(const IconCacheEntry* pEntry)

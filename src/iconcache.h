@@ -8,6 +8,7 @@
 #define ICON_CACHE_MAGIC 0x4349565Au   // "ZVIC"
 #define ICON_CACHE_VERSION 3u
 #define ICON_CACHE_MAX 256             // programs per file; more are extracted every time
+#define ICON_CACHE_OPEN_WAIT_MS 250    // a build waits this long for the file being written
 
 // The file: this header, then nEntries entries, each an IconCacheEntry followed by the program's
 // full path (nPathLen units, no terminator, padded to 4 bytes), the colour pixels (32-bit, top
@@ -75,8 +76,10 @@ DWORD IconCacheChecksum(const BYTE* pData, DWORD cb);
 // anything changed, starts a thread that makes the entries of the extracted programs from their
 // records' icons and writes the file whole (a temporary file, then a replace); a file that cannot
 // be written leaves the menu as it would be without a cache. FinishIconCacheWrite waits for that
-// thread (opening the cache again and the process's end do too); a record whose icon was
-// extracted calls ForgetCachedIcon before it destroys the icon.
+// thread and its file (the process's end does too); opening the cache again waits for the thread
+// to give the state back and for the file at most ICON_CACHE_OPEN_WAIT_MS; a record whose icon
+// was extracted calls ForgetCachedIcon before it destroys the icon, which waits only until the
+// writer's entries are made, never for the disk.
 void OpenIconCache();
 void CloseIconCache();
 void SaveIconCache();

@@ -77,18 +77,160 @@ bool MakeTempPathBeside(const WCHAR* pszPath, WCHAR* pszTemp, size_t cchTemp)
     return true;
 }
 
-bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath)
+FileCalls g_fileCalls = {CreateFileW, WriteFile, FlushFileBuffers, SetFileTime, MoveFileExW};
+
+// Whether a call refused for nError since nStart is worth another try: a program that holds the
+// file open (a scanner reads a file just written) lets go within moments. The tries follow each
+// other closely: a reader that opens the file again and again leaves only short gaps.
+static bool TryAgainSoon(DWORD nError, DWORD nStart, DWORD nRetryMs = FILE_SWAP_RETRY_MS)
+{
+    if (nError != ERROR_SHARING_VIOLATION && nError != ERROR_ACCESS_DENIED && nError != ERROR_LOCK_VIOLATION)
+        return false;
+    if (GetTickCount() - nStart >= nRetryMs)
+        return false;
+    Sleep(1);
+    return true;
+}
+
+// A file system without access lists (FAT on a USB stick) has none to keep.
+static bool KeepsNoSecurity(DWORD nError)
+{
+    return nError == ERROR_NOT_SUPPORTED || nError == ERROR_INVALID_FUNCTION;
+}
+
+// Gives pszTo the access list of pszFrom, as the file holds it (the entries it inherited marked
+// so, and whether it inherits at all).
+static bool CopyAccessList(const WCHAR* pszFrom, const WCHAR* pszTo)
+{
+    const SECURITY_INFORMATION nInfo = DACL_SECURITY_INFORMATION;
+    DWORD cbNeeded = 0;
+    if (GetFileSecurityW(pszFrom, nInfo, NULL, 0, &cbNeeded) || cbNeeded == 0)
+    {
+        DWORD nError = GetLastError();
+        return KeepsNoSecurity(nError);
+    }
+    void* pSecurity = AllocBlock(cbNeeded);
+    if (pSecurity == NULL)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    bool bOk = GetFileSecurityW(pszFrom, nInfo, (PSECURITY_DESCRIPTOR)pSecurity, cbNeeded, &cbNeeded) &&
+               SetFileSecurityW(pszTo, nInfo, (PSECURITY_DESCRIPTOR)pSecurity);
+    DWORD nError = GetLastError();
+    FreeBlock(pSecurity);
+    if (!bOk && KeepsNoSecurity(nError))
+        return true;
+    SetLastError(nError);
+    return bOk;
+}
+
+bool PrepareTempForSwap(const WCHAR* pszTemp, const WCHAR* pszPath)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    bool bExists = GetFileAttributesExW(pszPath, GetFileExInfoStandard, &data) != 0;
+    bool bOk = true;
+    if (bExists)
+    {
+        // The file changed, so it is marked for the next backup, as a write in place marks it.
+        const DWORD nKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        bOk = CopyAccessList(pszPath, pszTemp) &&
+              SetFileAttributesW(pszTemp, (data.dwFileAttributes & nKept) | FILE_ATTRIBUTE_ARCHIVE);
+    }
+    if (!bOk)
+        return false;
+    HANDLE hFile = g_fileCalls.pfnCreateFileW(pszTemp, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    bOk = (!bExists || g_fileCalls.pfnSetFileTime(hFile, &data.ftCreationTime, NULL, NULL)) &&
+          g_fileCalls.pfnFlushFileBuffers(hFile);
+    DWORD nError = GetLastError();
+    CloseHandle(hFile);
+    SetLastError(nError);
+    return bOk;
+}
+
+bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath, DWORD nRetryMs)
 {
     // Windows refuses to replace a read-only file (access denied); not every platform that runs
     // the program does, so the mark is honoured here, the same everywhere.
     DWORD nAttr = GetFileAttributesW(pszPath);
     bool bReadOnly = nAttr != INVALID_FILE_ATTRIBUTES && (nAttr & FILE_ATTRIBUTE_READONLY) != 0;
-    if (!bReadOnly && MoveFileExW(pszTemp, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DWORD nError = bReadOnly ? ERROR_ACCESS_DENIED : GetLastError();
+    DWORD nError = ERROR_ACCESS_DENIED;
+    DWORD nStart = GetTickCount();
+    while (!bReadOnly)
+    {
+        if (g_fileCalls.pfnMoveFileExW(pszTemp, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        nError = GetLastError();
+        if (!TryAgainSoon(nError, nStart, nRetryMs))
+            break;
+    }
     DeleteFileW(pszTemp);
     SetLastError(nError);
     return false;
+}
+
+// Writes the bytes over the open file from its start and cuts it after them, flushed; false with
+// the reason for GetLastError.
+static bool WriteFromStart(HANDLE hFile, const BYTE* pData, DWORD cb)
+{
+    LARGE_INTEGER zero = {};
+    DWORD nWritten = 0;
+    if (!SetFilePointerEx(hFile, zero, NULL, FILE_BEGIN))
+        return false;
+    if (cb > 0 && !g_fileCalls.pfnWriteFile(hFile, pData, cb, &nWritten, NULL))
+        return false;
+    if (nWritten != cb)
+    {
+        SetLastError(ERROR_DISK_FULL);   // a write that took less than it was given
+        return false;
+    }
+    return SetEndOfFile(hFile) && g_fileCalls.pfnFlushFileBuffers(hFile);
+}
+
+bool WriteFileInPlace(const WCHAR* pszPath, const BYTE* pData, DWORD cb)
+{
+    DWORD nAttr = GetFileAttributesW(pszPath);
+    if (nAttr != INVALID_FILE_ATTRIBUTES && (nAttr & FILE_ATTRIBUTE_READONLY) != 0)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    DWORD nStart = GetTickCount();
+    HANDLE hFile;
+    while ((hFile = g_fileCalls.pfnCreateFileW(pszPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
+                                               FILE_ATTRIBUTE_NORMAL, NULL)) == INVALID_HANDLE_VALUE)
+    {
+        if (!TryAgainSoon(GetLastError(), nStart))
+            return false;
+    }
+    // The old bytes, to be put back when the new ones do not all reach the disk.
+    LARGE_INTEGER size = {};
+    DWORD cbOld = 0, nRead = 0;
+    BYTE* pOld = NULL;
+    bool bOk = GetFileSizeEx(hFile, &size) && size.QuadPart < 64 * 1024 * 1024;
+    if (bOk && size.QuadPart > 0)
+    {
+        cbOld = (DWORD)size.QuadPart;
+        pOld = (BYTE*)AllocBlock(cbOld);
+        bOk = pOld != NULL && ReadFile(hFile, pOld, cbOld, &nRead, NULL) && nRead == cbOld;
+    }
+    DWORD nError = 0;
+    if (!bOk)
+        nError = pOld == NULL && cbOld > 0 ? ERROR_NOT_ENOUGH_MEMORY : ERROR_READ_FAULT;
+    else if (!WriteFromStart(hFile, pData, cb))
+    {
+        nError = GetLastError();
+        bOk = false;
+        bool bRestored = WriteFromStart(hFile, pOld, cbOld);
+        DebugLog(L"[%s] not written in place, error %u; the old content %s\n", pszPath, (unsigned)nError,
+                 bRestored ? L"put back" : L"could not be put back");
+    }
+    FreeBlock(pOld);
+    CloseHandle(hFile);
+    SetLastError(nError);
+    return bOk;
 }
 
 bool BuildExePath(const WCHAR* pszName, WCHAR* pszPath, size_t cchPath)

@@ -14,15 +14,44 @@ int SearchProgram(const WCHAR* pszPath, WCHAR* pszFullPath);
 // false with pszPath empty (a cut path would name another file), and the log says so.
 bool BuildExePath(const WCHAR* pszName, WCHAR* pszPath, size_t cchPath);
 
+#define FILE_SWAP_RETRY_MS 2000   // about two seconds: a scanner reads a file just written
+
 // Files written whole: the new content goes to a temporary file beside the target, which then
 // takes the target's place in one step, so that a reader, a second writer or a power cut sees
 // the old file or the new one, never a part. MakeTempPathBeside names the temporary file
 // ("<path>.<process>-<serial>.tmp", its own for every call in every process); false when the
-// name does not fit cchTemp. ReplaceWithTemp puts it in place of pszPath and on the disk before
-// returning; on failure it deletes the temporary file, leaves pszPath as it was and keeps the
-// error for GetLastError.
+// name does not fit cchTemp.
 bool MakeTempPathBeside(const WCHAR* pszPath, WCHAR* pszTemp, size_t cchTemp);
-bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath);
+// Makes the finished temporary file the target's successor: the target's access list, hidden,
+// system and archive marks and creation time are given to it (a rename takes the moved file's
+// own, and a copy made by another user would otherwise lock the file's users out), and its data
+// is flushed to the disk, since a rename in one folder is on the disk before the data it names.
+// False, with the reason for GetLastError, when any of that fails; nothing is deleted.
+bool PrepareTempForSwap(const WCHAR* pszTemp, const WCHAR* pszPath);
+// Puts the temporary file in place of pszPath and on the disk before returning. A target that
+// another program holds open (a scanner, a backup client, a second Zorvel reading it) refuses
+// the rename for as long as it is held: the rename is tried again for nRetryMs. On
+// failure it deletes the temporary file, leaves pszPath as it was and keeps the error for
+// GetLastError. A read-only target is refused at once (Windows refuses to replace it).
+bool ReplaceWithTemp(const WCHAR* pszTemp, const WCHAR* pszPath, DWORD nRetryMs = FILE_SWAP_RETRY_MS);
+// Writes cb bytes over the file at pszPath in place (it keeps its identity: for a folder in which
+// no new file may be made), every write checked and flushed. On failure the old bytes are put
+// back as far as the disk takes them, and false with the first reason for GetLastError. An open
+// refused by another program is tried again as ReplaceWithTemp does.
+bool WriteFileInPlace(const WCHAR* pszPath, const BYTE* pData, DWORD cb);
+
+// The file system calls of the functions above. Where this platform answers otherwise than
+// Windows documents (creation times it cannot set), a test puts its own in, and records their
+// order; the program never changes them.
+struct FileCalls
+{
+    HANDLE(WINAPI* pfnCreateFileW)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    BOOL(WINAPI* pfnWriteFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+    BOOL(WINAPI* pfnFlushFileBuffers)(HANDLE);
+    BOOL(WINAPI* pfnSetFileTime)(HANDLE, const FILETIME*, const FILETIME*, const FILETIME*);
+    BOOL(WINAPI* pfnMoveFileExW)(LPCWSTR, LPCWSTR, DWORD);
+};
+extern FileCalls g_fileCalls;
 
 // The name under which a 32-bit process of 64-bit Windows reaches a file of the native system
 // folder: the system redirects "<Windows>\System32\..." for such a process to its own 32-bit

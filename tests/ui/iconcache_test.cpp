@@ -4,6 +4,7 @@
 // written leaves the menu as it is without one; two writers at once leave one whole file.
 #include <gtest/gtest.h>
 #include "iconcache.h"
+#include "pathutil.h"
 #include "iconprogram.h"
 #include "menufixture.h"
 #include "testsupport.h"
@@ -486,6 +487,44 @@ TEST(IconCacheFile, TwoWritersAtOnceLeaveOneWholeFile)
     EXPECT_TRUE(sLast == a || sLast == b);
     EXPECT_EQ(0, nTorn) << "of " << nReads << " reads";
     EXPECT_TRUE(FilesLike(dir.Path(), L"*.tmp").empty()) << "a temporary file was left";
+}
+
+
+// A disk that takes its time (a USB stick): the writer's flush waits until the test lets it go,
+// or five seconds. Destroying the menu's items and building it again must not wait for it.
+HANDLE s_hDiskGo = NULL;
+std::atomic<bool> s_bDiskGaveUp(false);
+BOOL(WINAPI* s_pfnRealFlush)(HANDLE) = NULL;
+
+BOOL WINAPI SlowFlush(HANDLE h)
+{
+    if (WaitForSingleObject(s_hDiskGo, 5000) == WAIT_TIMEOUT)
+        s_bDiskGaveUp = true;
+    return s_pfnRealFlush(h);
+}
+
+TEST_F(IconCacheTest, ASlowDiskDoesNotHoldUpTheMenu)
+{
+    s_hDiskGo = CreateEventW(NULL, TRUE, FALSE, NULL);
+    ASSERT_NE(nullptr, s_hDiskGo);
+    s_pfnRealFlush = g_fileCalls.pfnFlushFileBuffers;
+    g_fileCalls.pfnFlushFileBuffers = SlowFlush;
+    Release();
+    Load(m_editors);
+    ASSERT_FALSE(DrawEditorItems(Menu()).empty());
+    SaveIconCache();
+    // The items go (each lets go of its icon) and the menu is built again, while the writer is
+    // at the disk.
+    Release();
+    Load(m_editors);
+    bool bBeforeDisk = !s_bDiskGaveUp;
+    SetEvent(s_hDiskGo);
+    FinishIconCacheWrite();
+    Release();
+    g_fileCalls.pfnFlushFileBuffers = s_pfnRealFlush;
+    CloseHandle(s_hDiskGo);
+    EXPECT_TRUE(bBeforeDisk) << "the menu waited for the disk";
+    EXPECT_TRUE(zt::FileExists(Cache())) << "the file is written once the disk lets go";
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "configlist.h"
 #include "inifile.h"
 #include "menusupport.h"
+#include "pathutil.h"
 #include "testsupport.h"
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -358,6 +360,315 @@ TEST(IniUpdate, AnAnsiFileIsConvertedThroughTheCopy)
     EXPECT_EQ(L"Caf\x00e9", scope.Read(L"Program0", L"Name"));
     EXPECT_EQ(L"\x0416", scope.Read(L"Other", L"Key"));
     EXPECT_EQ(sOriginal, zt::ReadBytes(scope.Ini() + L".bak"));
+    EXPECT_EQ(0, TempFilesIn(scope.Dir()));
+}
+
+
+// ---- The swap as Windows answers it ----
+
+// The file calls of the swap, recorded in order ("flush <path>", "move <from>", "time <path>",
+// "write <path>"), with the answers a test wants where this Wine answers otherwise than Windows.
+class FileCallLog
+{
+public:
+    FileCallLog() : m_saved(g_fileCalls)
+    {
+        s_pLog = this;
+        g_fileCalls = {Create, Write, Flush, SetTime, Move};
+    }
+    ~FileCallLog()
+    {
+        g_fileCalls = m_saved;
+        s_pLog = NULL;
+    }
+    std::vector<std::wstring> calls;
+    std::wstring sRefuseNewIn;     // CREATE_NEW in this folder is refused (access denied)
+    std::wstring sFailWriteTo;     // the first write to this file takes half and fails (disk full)
+    FILETIME ftCreationGiven = {};
+    int Count(const std::wstring& sCall) const
+    {
+        int n = 0;
+        for (const auto& c : calls)
+            n += c == sCall ? 1 : 0;
+        return n;
+    }
+    int IndexOf(const std::wstring& sCall) const
+    {
+        for (size_t i = 0; i < calls.size(); i++)
+            if (calls[i] == sCall)
+                return (int)i;
+        return -1;
+    }
+    // The kind of file a path names: "ini", "copy" (a .tmp beside it or in the temporary folder).
+    static std::wstring Kind(const std::wstring& sPath)
+    {
+        if (sPath.size() > 4 && sPath.compare(sPath.size() - 4, 4, L".tmp") == 0)
+            return L"copy";
+        return sPath == g_szIniPath ? L"ini" : sPath;
+    }
+private:
+    static HANDLE WINAPI Create(LPCWSTR psz, DWORD nAccess, DWORD nShare, LPSECURITY_ATTRIBUTES pSa, DWORD nHow,
+                                DWORD nFlags, HANDLE hTemplate)
+    {
+        std::wstring sPath = psz;
+        const std::wstring& sDir = s_pLog->sRefuseNewIn;
+        if (nHow == CREATE_NEW && !sDir.empty() && sPath.compare(0, sDir.size(), sDir) == 0)
+        {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE h = s_pLog->m_saved.pfnCreateFileW(psz, nAccess, nShare, pSa, nHow, nFlags, hTemplate);
+        if (h != INVALID_HANDLE_VALUE)
+            s_pLog->m_handles[h] = Kind(sPath);
+        return h;
+    }
+    static BOOL WINAPI Write(HANDLE h, LPCVOID p, DWORD cb, LPDWORD pn, LPOVERLAPPED po)
+    {
+        std::wstring sKind = s_pLog->m_handles[h];
+        s_pLog->calls.push_back(L"write " + sKind);
+        if (!s_pLog->sFailWriteTo.empty() && Kind(s_pLog->sFailWriteTo) == sKind)
+        {
+            s_pLog->sFailWriteTo.clear();
+            s_pLog->m_saved.pfnWriteFile(h, p, cb / 2, pn, po);
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        }
+        return s_pLog->m_saved.pfnWriteFile(h, p, cb, pn, po);
+    }
+    static BOOL WINAPI Flush(HANDLE h)
+    {
+        s_pLog->calls.push_back(L"flush " + s_pLog->m_handles[h]);
+        return s_pLog->m_saved.pfnFlushFileBuffers(h);
+    }
+    // This Wine cannot set a creation time (the call succeeds, the time stays): what the call
+    // was given is what Windows keeps.
+    static BOOL WINAPI SetTime(HANDLE h, const FILETIME* pCreation, const FILETIME* pAccess, const FILETIME* pWrite)
+    {
+        s_pLog->calls.push_back(L"time " + s_pLog->m_handles[h]);
+        if (pCreation != NULL)
+            s_pLog->ftCreationGiven = *pCreation;
+        return s_pLog->m_saved.pfnSetFileTime(h, pCreation, pAccess, pWrite);
+    }
+    static BOOL WINAPI Move(LPCWSTR pszFrom, LPCWSTR pszTo, DWORD nFlags)
+    {
+        s_pLog->calls.push_back(L"move " + Kind(pszFrom));
+        return s_pLog->m_saved.pfnMoveFileExW(pszFrom, pszTo, nFlags);
+    }
+    static FileCallLog* s_pLog;
+    FileCalls m_saved;
+    std::map<HANDLE, std::wstring> m_handles;
+};
+FileCallLog* FileCallLog::s_pLog = NULL;
+
+// The menu's usual edit, through one whole update: record 1 removed.
+bool RemoveFirstEditor()
+{
+    CIniUpdate update;
+    if (!update.Begin())
+        return false;
+    {
+        CIniConfig ini;
+        ini.RemoveItem(1);
+    }
+    return update.Commit();
+}
+
+struct IniScopeWithThree : public ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(scope.Write({{L"Def", L"C:\\d.exe"}, {L"A", L"C:\\a.exe"}, {L"B", L"C:\\b.exe"}}));
+        sBefore = zt::ReadBytes(scope.Ini());
+    }
+    zt::IniScope scope;
+    std::string sBefore;
+};
+
+// The file held by another program that shares reading, writing and deleting (a scanner reading
+// the file just written): a handle of this process's other thread counts as another program's
+// for sharing; this Wine, like Windows, refuses the rename while it is open.
+struct HeldCase
+{
+    const char* pszName;
+    DWORD nHeldMs;
+    bool bSaved;
+};
+
+class IniSwapHeldTest : public IniScopeWithThree, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+struct Holder
+{
+    std::wstring sPath;
+    DWORD nMs;
+    HANDLE hOpened;   // set once the file is held
+};
+
+DWORD WINAPI HoldFile(void* pv)
+{
+    Holder* p = (Holder*)pv;
+    HANDLE h = CreateFileW(p->sPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    SetEvent(p->hOpened);
+    Sleep(p->nMs);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    return h != INVALID_HANDLE_VALUE ? 0 : 1;
+}
+
+TEST_P(IniSwapHeldTest, RenameIsTriedAgainWhileTheFileIsHeld)
+{
+    FileCallLog log;
+    Holder holder = {scope.Ini(), GetParam().nHeldMs, CreateEventW(NULL, TRUE, FALSE, NULL)};
+    HANDLE hThread = CreateThread(NULL, 0, HoldFile, &holder, 0, NULL);
+    ASSERT_NE(nullptr, hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.hOpened, 5000));
+
+    CIniUpdate update;
+    ASSERT_TRUE(update.Begin());
+    {
+        CIniConfig ini;
+        ini.RemoveItem(1);
+    }
+    bool bSaved = update.Commit();
+    DWORD nError = update.Error();
+    WaitForSingleObject(hThread, INFINITE);
+    DWORD nHolderExit = 1;
+    GetExitCodeThread(hThread, &nHolderExit);
+    CloseHandle(hThread);
+    CloseHandle(holder.hOpened);
+    ASSERT_EQ(0u, nHolderExit) << "the file was held";
+
+    EXPECT_GT(log.Count(L"move copy"), 1) << "the first rename is refused while the file is held";
+    EXPECT_EQ(GetParam().bSaved, bSaved);
+    if (GetParam().bSaved)
+        EXPECT_EQ(std::vector<std::wstring>({L"Def", L"B"}), scope.Names());
+    else
+    {
+        EXPECT_TRUE(nError == ERROR_ACCESS_DENIED || nError == ERROR_SHARING_VIOLATION) << nError;
+        EXPECT_EQ(sBefore, zt::ReadBytes(scope.Ini()));
+    }
+    EXPECT_EQ(0, TempFilesIn(scope.Dir()));
+}
+
+const HeldCase s_aHeld[] = {
+    {"LetGoAfter200ms", 200, true},
+    {"HeldPastTheRetryWindow", FILE_SWAP_RETRY_MS + 1500, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Held, IniSwapHeldTest, ::testing::ValuesIn(s_aHeld),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.pszName); });
+
+// The file's access list as bytes, or empty when the file system keeps none.
+std::string AccessList(const std::wstring& sPath)
+{
+    DWORD cb = 0;
+    GetFileSecurityW(sPath.c_str(), DACL_SECURITY_INFORMATION, NULL, 0, &cb);
+    std::string s(cb, '\0');
+    if (cb == 0 || !GetFileSecurityW(sPath.c_str(), DACL_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)&s[0], cb, &cb))
+        return "";
+    return s;
+}
+
+// Gives the file an access list of its own: Users may modify it, nobody else is named.
+bool GiveUsersModify(const std::wstring& sPath)
+{
+    BYTE abSid[SECURITY_MAX_SID_SIZE];
+    DWORD cbSid = sizeof(abSid);
+    BYTE abAcl[256];
+    SECURITY_DESCRIPTOR sd;
+    return CreateWellKnownSid(WinBuiltinUsersSid, NULL, abSid, &cbSid) &&
+           InitializeAcl((PACL)abAcl, sizeof(abAcl), ACL_REVISION) &&
+           AddAccessAllowedAce((PACL)abAcl, ACL_REVISION, FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE, abSid) &&
+           InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) &&
+           SetSecurityDescriptorDacl(&sd, TRUE, (PACL)abAcl, FALSE) &&
+           SetFileSecurityW(sPath.c_str(), DACL_SECURITY_INFORMATION, &sd);
+}
+
+// A rename gives the file the copy's own access list and marks; this Wine keeps a file's access
+// list (SetFileSecurityW is read back by GetFileSecurityW), so that part is checked as it is.
+TEST_F(IniScopeWithThree, SwapKeepsTheAccessListMarksAndCreationTime)
+{
+    ASSERT_TRUE(GiveUsersModify(scope.Ini()));
+    const DWORD nMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(SetFileAttributesW(scope.Ini().c_str(), nMarks));
+    std::string sAcl = AccessList(scope.Ini());
+    ASSERT_FALSE(sAcl.empty());
+    std::wstring sFresh = scope.Dir() + L"fresh.txt";
+    ASSERT_TRUE(zt::WriteTextFile(sFresh, "x"));
+    ASSERT_NE(sAcl, AccessList(sFresh)) << "a new file in the folder has another list, so the check can fail";
+    WIN32_FILE_ATTRIBUTE_DATA before;
+    ASSERT_TRUE(GetFileAttributesExW(scope.Ini().c_str(), GetFileExInfoStandard, &before));
+
+    FileCallLog log;
+    ASSERT_TRUE(RemoveFirstEditor());
+    EXPECT_EQ(std::vector<std::wstring>({L"Def", L"B"}), scope.Names());
+    EXPECT_EQ(sAcl, AccessList(scope.Ini()));
+    EXPECT_EQ(nMarks, GetFileAttributesW(scope.Ini().c_str()));
+    EXPECT_EQ(0, CompareFileTime(&before.ftCreationTime, &log.ftCreationGiven));
+    int nTime = log.IndexOf(L"time copy");
+    EXPECT_GE(nTime, 0) << "the creation time is given to the copy";
+    EXPECT_LT(nTime, log.IndexOf(L"move copy"));
+    SetFileAttributesW(scope.Ini().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A rename in one folder may reach the disk before the data it names: after a power cut the
+// name would give a file of zeros.
+TEST_F(IniScopeWithThree, CopyIsFlushedBeforeItIsRenamed)
+{
+    FileCallLog log;
+    ASSERT_TRUE(RemoveFirstEditor());
+    int nFlush = log.IndexOf(L"flush copy");
+    int nMove = log.IndexOf(L"move copy");
+    ASSERT_GE(nFlush, 0);
+    ASSERT_GE(nMove, 0);
+    EXPECT_LT(nFlush, nMove);
+}
+
+bool FileIdentity(const std::wstring& sPath, BY_HANDLE_FILE_INFORMATION* pInfo)
+{
+    HANDLE h = CreateFileW(sPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool bOk = GetFileInformationByHandle(h, pInfo) != 0;
+    CloseHandle(h);
+    return bOk;
+}
+
+// A folder in which only Zorvel.ini may be written (Wine running as root ignores the rights:
+// the new file is refused through the seam, as Windows refuses it).
+TEST_F(IniScopeWithThree, FolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    BY_HANDLE_FILE_INFORMATION idBefore = {}, idAfter = {};
+    ASSERT_TRUE(FileIdentity(scope.Ini(), &idBefore));
+    FileCallLog log;
+    log.sRefuseNewIn = scope.Dir();
+    ASSERT_TRUE(RemoveFirstEditor());
+    EXPECT_EQ(std::vector<std::wstring>({L"Def", L"B"}), scope.Names());
+    EXPECT_EQ(0, log.Count(L"move copy"));
+    EXPECT_GE(log.IndexOf(L"flush ini"), log.IndexOf(L"write ini"));
+    ASSERT_TRUE(FileIdentity(scope.Ini(), &idAfter));
+    EXPECT_EQ(idBefore.nFileIndexLow, idAfter.nFileIndexLow) << "the same file, written in place";
+    EXPECT_EQ(idBefore.nFileIndexHigh, idAfter.nFileIndexHigh);
+    EXPECT_EQ(0, TempFilesIn(scope.Dir()));
+}
+
+TEST_F(IniScopeWithThree, FailedWriteInPlaceIsReportedAndTheOldContentPutBack)
+{
+    FileCallLog log;
+    log.sRefuseNewIn = scope.Dir();
+    log.sFailWriteTo = scope.Ini();
+    CIniUpdate update;
+    ASSERT_TRUE(update.Begin());
+    {
+        CIniConfig ini;
+        ini.RemoveItem(1);
+    }
+    EXPECT_FALSE(update.Commit()) << "half a file is never reported as saved";
+    EXPECT_EQ((DWORD)ERROR_DISK_FULL, update.Error());
+    EXPECT_EQ(2, log.Count(L"write ini")) << "the failed write, then the old bytes";
+    EXPECT_EQ(sBefore, zt::ReadBytes(scope.Ini()));
     EXPECT_EQ(0, TempFilesIn(scope.Dir()));
 }
 
