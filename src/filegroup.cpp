@@ -344,6 +344,13 @@ static void StartEditor(WCHAR* pszCommand, const WCHAR* pszDir, HANDLE* phLast)
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof(pi));
     BOOL bStarted = CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, pszDir, &si, &pi);
+    if (!bStarted && pszDir != NULL)
+    {
+        // A folder that exists may still be refused (one past the current-directory limit).
+        DebugLog(L"CreateProcess error %d in the start folder: Zorvel's is taken\n", (int)GetLastError());
+        ZeroMemory(&pi, sizeof(pi));
+        bStarted = CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    }
     DWORD nError = bStarted ? 0 : GetLastError();
     ZPROFILE_SUMS(L"editor started:");
     if (bStarted)
