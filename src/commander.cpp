@@ -206,9 +206,7 @@ int CCommander::AddListLines(HWND hList, int nSelCount, int nCurrent, WCHAR* psz
 int CCommander::AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle)
 {
     CIniConfig config;
-    int nMax = GetOptionMaxFiles(&config);
-    if (nMax < 1 || nMax > MAX_FILES_LIMIT)
-        nMax = MAX_FILES_LIMIT;
+    int nMax = SelectionMaxFiles(GetOptionMaxFiles(&config));
     int nTake = nSelCount;
     if (nSelCount > nMax)
     {

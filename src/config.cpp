@@ -15,6 +15,9 @@ static const WCHAR* const KEY_PATH = L"Path";
 static const WCHAR* const KEY_PARAM = L"Param";
 static const WCHAR* const KEY_MODE = L"Mode";
 static const WCHAR* const KEY_TYPE = L"Type";
+// Not a field of the record: the dialogs do not show it, and every edit of the list moves or keeps
+// it with its section as it does the user's own keys.
+static const WCHAR* const KEY_START_DIR = L"StartDir";
 
 void CEditorItem::Clear()
 {
@@ -295,6 +298,16 @@ WCHAR* CIniConfig::GetExtensions(int nIndex)
 {
     ReadField(Path(), nIndex, KEY_TYPE, m_Item.m_sExtensions, _countof(m_Item.m_sExtensions));
     return m_Item.m_sExtensions;
+}
+
+int CIniConfig::ReadStartDir(int nIndex, WCHAR* pszDir, size_t cchDir)
+{
+    if (!ZASSERT(pszDir != 0 && cchDir > 0))
+        return 0;
+    pszDir[0] = 0;
+    if (nIndex < 0)
+        return 0;
+    return ReadField(Path(), nIndex, KEY_START_DIR, pszDir, cchDir);
 }
 
 // One more than the highest n of the sections "Program<n>" that exist, 0 when none does, -1

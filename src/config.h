@@ -102,6 +102,9 @@ public:
     // GetItem without its check of the index against "Count", for a caller that took the index
     // from GetCount just before: 1 when the record has a name and a path.
     int ReadRecord(int nIndex, CEditorItem* pItem);
+    // The record's "StartDir" as it stands (placeholders and environment variables unexpanded),
+    // empty when it has none; gives its length.
+    int ReadStartDir(int nIndex, WCHAR* pszDir, size_t cchDir);
     int WriteSection(int nSection, const CEditorItem* pItem);
     int SetCount(int nCount);
     int MoveItem(int nFrom, int nTo);

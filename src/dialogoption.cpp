@@ -18,7 +18,7 @@ static const WCHAR* const s_aLaunchKeys[] = {L"F4", L"ESC+F4", L"CapsLock+F4", L
 
 int ClampMaxFiles(int nValue)
 {
-    return (nValue < 0 || nValue > MAX_FILES_LIMIT) ? MAX_FILES_LIMIT : nValue;
+    return (nValue < 0 || nValue > MAX_FILES_LIMIT) ? MAX_FILES_DEFAULT : nValue;
 }
 
 void RunModeSelections(int nRunMode, int* pnFore, int* pnBack)

@@ -22,7 +22,7 @@ public:
     INT_PTR OnAbout();
 };
 
-// MaxFiles as the dialog keeps it: text that is no number gives 0, out of 0-16 gives 16.
+// MaxFiles as the dialog keeps it: text that is no number gives 0, out of 0-999 gives 16.
 int ClampMaxFiles(int nValue);
 // The two launch-key selections (foreground, background) shown for a stored RunMode.
 void RunModeSelections(int nRunMode, int* pnFore, int* pnBack);

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "handlescope.h"
 #include "language.h"
+#include "paramtemplate.h"
 #include "pathutil.h"
 #include <wchar.h>
 
@@ -47,6 +48,7 @@ CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* pszFile)
     m_bSysnativeFiles = false;
     m_sEditor[0] = 0;
     m_sParam[0] = 0;
+    m_sStartDir[0] = 0;
     if (!ZASSERT_AS(pszFile != 0, "filename != 0"))
         return;
     m_pFiles = new CFileNode(pszFile);
@@ -99,8 +101,15 @@ int CFileGroup::FindEditor()
     }
     SafeCopy(m_sParam, _countof(m_sParam), config.GetParam(nIndex));
     m_nMode = (SHORT)config.GetMode(nIndex);
+    config.ReadStartDir(nIndex, m_sStartDir, _countof(m_sStartDir));
     DebugLog(L"get mode = %d  index=%d\n", (int)m_nMode, nIndex);
     return 1;
+}
+
+void CFileGroup::ReadStartDir(int nIndex)
+{
+    CIniConfig config;
+    config.ReadStartDir(nIndex, m_sStartDir, _countof(m_sStartDir));
 }
 
 // ---- Launching ----
@@ -149,8 +158,14 @@ int CFileGroup::BuildListLead(WCHAR* pszCmd, size_t cchCmd) const
 
 int CFileGroup::AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLimit, int* pnTaken) const
 {
+    return AppendListFilesFrom(m_pFiles, pszCmd, cchCmd, nLen, nLimit, pnTaken);
+}
+
+int CFileGroup::AppendListFilesFrom(const CFileNode* pFirst, WCHAR* pszCmd, size_t cchCmd, int nLen, int nLimit,
+                                    int* pnTaken) const
+{
     int nTaken = 0;
-    for (const CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
+    for (const CFileNode* pFile = pFirst; pFile != NULL; pFile = pFile->m_pNext)
     {
         WCHAR sNative[PATH_CCH];
         const WCHAR* pszDir = NULL;
@@ -167,16 +182,168 @@ int CFileGroup::AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLim
     return nLen;
 }
 
-// Starts one editor with Zorvel's environment and current directory; keeps its process handle in
-// place of the one phLast held.
-static void StartEditor(WCHAR* pszCommand, CHandle* phLast)
+bool CFileGroup::FullPath(const CFileNode* pFile, WCHAR* pszFull, size_t cchFull) const
 {
+    pszFull[0] = 0;
+    WCHAR sNative[PATH_CCH];
+    const WCHAR* pszDir = NULL;
+    const WCHAR* pszFile = NULL;
+    if (!FileParts(pFile, sNative, &pszDir, &pszFile) || wcslen(pszDir) + wcslen(pszFile) >= cchFull)
+        return false;
+    SafeFormat(pszFull, cchFull, L"%s%s", pszDir, pszFile);
+    return true;
+}
+
+int CFileGroup::BuildStartDir(const CFileNode* pFirst, WCHAR* pszDir, size_t cchDir) const
+{
+    pszDir[0] = 0;
+    if (m_sStartDir[0] == 0)
+        return 0;
+    // Environment variables first: a percent sign in a file's path must stay as it is.
+    WCHAR sExpanded[FULL_PATH_CCH];
+    DWORD nEnv = ExpandEnvironmentStringsW(m_sStartDir, sExpanded, _countof(sExpanded));
+    WCHAR sFull[FULL_PATH_CCH];
+    WCHAR sQuoted[FULL_PATH_CCH + 2];
+    int nLen = -1;
+    if (nEnv > 0 && nEnv <= _countof(sExpanded) && FullPath(pFirst, sFull, _countof(sFull)))
+    {
+        SafeFormat(sQuoted, _countof(sQuoted), L"\"%s\"", sFull);
+        nLen = ExpandPlaceholders(sExpanded, sQuoted, sFull, pszDir, cchDir);
+    }
+    if (nLen < 0)
+    {
+        DebugLog(L"StartDir [%s] too long: the editor starts in Zorvel's folder\n", m_sStartDir);
+        pszDir[0] = 0;
+        return 0;
+    }
+    return nLen;
+}
+
+int CFileGroup::BuildFileStart(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd, WCHAR* pszDir, size_t cchDir) const
+{
+    pszDir[0] = 0;
+    int nLen = -1;
+    if (!HasFilePlaceholder(m_sParam))
+        nLen = BuildFileCommand(pFile, pszCmd, cchCmd);
+    else
+    {
+        WCHAR sFull[FULL_PATH_CCH];
+        WCHAR sQuoted[FULL_PATH_CCH + 2];
+        int nLead = SafeFormat(pszCmd, cchCmd, L"\"%s\" ", m_sEditor);
+        if (FullPath(pFile, sFull, _countof(sFull)) && (size_t)nLead + 1 < cchCmd)
+        {
+            SafeFormat(sQuoted, _countof(sQuoted), L"\"%s\"", sFull);
+            int nParam = ExpandPlaceholders(m_sParam, sQuoted, sFull, pszCmd + nLead, cchCmd - nLead);
+            nLen = nParam < 0 ? -1 : nLead + nParam;
+        }
+        if (nLen < 0)
+            pszCmd[0] = 0;
+    }
+    if (nLen >= 0)
+        BuildStartDir(pFile, pszDir, cchDir);
+    return nLen;
+}
+
+int CFileGroup::BuildTemplateList(const CFileNode* pFirst, WCHAR* pszCmd, size_t cchCmd, int nLimit) const
+{
+    pszCmd[0] = 0;
+    WCHAR sFirst[FULL_PATH_CCH];
+    if (!FullPath(pFirst, sFirst, _countof(sFirst)))
+        return 0;
+    WCHAR* pszFiles = new WCHAR[LIST_CMD_CCH];
+    if (pszFiles == NULL)
+        return 0;
+    pszFiles[0] = 0;
+    int nLead = SafeFormat(pszCmd, cchCmd, L"\"%s\" ", m_sEditor);
+    size_t nFiles = 0;
+    int nTaken = 0;
+    for (const CFileNode* pFile = pFirst; pFile != NULL && (size_t)nLead + 1 < cchCmd; pFile = pFile->m_pNext)
+    {
+        // Each file that fits is tried in the whole line: %F may stand more than once.
+        WCHAR sFull[FULL_PATH_CCH];
+        if (!FullPath(pFile, sFull, _countof(sFull)))
+            break;
+        const WCHAR* pszFormat = nTaken > 0 ? L" \"%s\"" : L"\"%s\"";
+        int nPart = _scwprintf(pszFormat, sFull);
+        if (nPart < 0 || nFiles + nPart >= LIST_CMD_CCH)
+            break;
+        SafeFormat(pszFiles + nFiles, LIST_CMD_CCH - nFiles, pszFormat, sFull);
+        int nParam = ExpandPlaceholders(m_sParam, pszFiles, sFirst, pszCmd + nLead, cchCmd - nLead);
+        if (nParam < 0 || nLead + nParam > nLimit)
+        {
+            pszFiles[nFiles] = 0;
+            break;
+        }
+        nFiles += nPart;
+        nTaken++;
+    }
+    if (nTaken > 0)
+        ExpandPlaceholders(m_sParam, pszFiles, sFirst, pszCmd + nLead, cchCmd - nLead);
+    else
+        pszCmd[0] = 0;
+    delete[] pszFiles;
+    return nTaken;
+}
+
+const CFileNode* CFileGroup::BuildListStart(const CFileNode* pFirst, WCHAR* pszCmd, size_t cchCmd, int nLimit,
+                                            WCHAR* pszDir, size_t cchDir, int* pnTaken) const
+{
+    pszCmd[0] = 0;
+    pszDir[0] = 0;
+    *pnTaken = 0;
+    if (pFirst == NULL)
+        return NULL;
+    int nTaken = 0;
+    if (!HasFilePlaceholder(m_sParam))
+    {
+        int nLen = BuildListLead(pszCmd, cchCmd);
+        AppendListFilesFrom(pFirst, pszCmd, cchCmd, nLen, nLimit, &nTaken);
+    }
+    else
+        nTaken = BuildTemplateList(pFirst, pszCmd, cchCmd, nLimit);
+    if (nTaken == 0)
+    {
+        pszCmd[0] = 0;
+        return pFirst->m_pNext;
+    }
+    BuildStartDir(pFirst, pszDir, cchDir);
+    *pnTaken = nTaken;
+    const CFileNode* pNext = pFirst;
+    for (int i = 0; i < nTaken && pNext != NULL; i++)
+        pNext = pNext->m_pNext;
+    return pNext;
+}
+
+// Starts one editor with Zorvel's environment, in pszDir or without one in Zorvel's current
+// directory; keeps its process handle in place of the one phLast held.
+static void StartEditor(WCHAR* pszCommand, const WCHAR* pszDir, CHandle* phLast)
+{
+    if (pszDir != NULL && pszDir[0] != 0)
+    {
+        DebugLog(L"start folder=[%s]\n", pszDir);
+        DWORD nAttributes = GetFileAttributesW(pszDir);
+        if (nAttributes == INVALID_FILE_ATTRIBUTES || !(nAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        {
+            // The files still open; the editor starts where it would without the key.
+            DebugLog(L"start folder is no folder: Zorvel's is taken\n");
+            pszDir = NULL;
+        }
+    }
+    else
+        pszDir = NULL;
     STARTUPINFOW si;
     ZeroMemory(&si, sizeof(si));
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof(pi));
-    BOOL bStarted = CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    BOOL bStarted = CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, pszDir, &si, &pi);
+    if (!bStarted && pszDir != NULL)
+    {
+        // A folder that exists may still be refused (one past the current-directory limit).
+        DebugLog(L"CreateProcess error %d in the start folder: Zorvel's is taken\n", (int)GetLastError());
+        ZeroMemory(&pi, sizeof(pi));
+        bStarted = CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    }
     DWORD nError = bStarted ? 0 : GetLastError();
     ZPROFILE_SUMS(L"editor started:");
     if (bStarted)
@@ -238,39 +405,56 @@ HANDLE CFileGroup::ExecuteEach()
 {
     CHandle hLast;
     WCHAR sCommand[EACH_CMD_CCH];
+    WCHAR sDir[PATH_CCH];
     for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
         DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
-        if (BuildFileCommand(pFile, sCommand, _countof(sCommand)) < 0)
+        if (BuildFileStart(pFile, sCommand, _countof(sCommand), sDir, _countof(sDir)) < 0)
         {
             DebugLog(L"command too long, file skipped\n");
             continue;
         }
         DebugLog(L"command=[%s]\n", sCommand);
-        StartEditor(sCommand, &hLast);
+        StartEditor(sCommand, sDir, &hLast);
         DebugLog(L"1 run CreateProcess!\n");
     }
     return hLast.Detach();
 }
 
+// Files past one command line go to the same editor started again, never a file split: an editor
+// that keeps one instance takes them into its window, another opens a second one.
 HANDLE CFileGroup::ExecuteList()
 {
     WCHAR* pszCommand = new WCHAR[LIST_CMD_CCH];
     if (pszCommand == NULL)
         return NULL;
-    int nLen = BuildListLead(pszCommand, LIST_CMD_CCH);
-    DebugLog(L"0 scommand=[%s]\n", pszCommand);
-    int nTaken = 0;
-    AppendListFiles(pszCommand, LIST_CMD_CCH, nLen, LIST_CMD_LIMIT, &nTaken);
-    int nFiles = 0;
-    for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
-        nFiles++;
-    if (nTaken < nFiles)
-        DebugLog(L"command line full: only the first %d of %d files taken\n", nTaken, nFiles);
-    DebugLog(L"f scommand=[%s]\n", pszCommand);
+    if (!HasFilePlaceholder(m_sParam))
+    {
+        BuildListLead(pszCommand, LIST_CMD_CCH);
+        DebugLog(L"0 scommand=[%s]\n", pszCommand);
+    }
     CHandle hLast;
-    StartEditor(pszCommand, &hLast);
-    DebugLog(L"2 run CreateProcess!\n");
+    WCHAR sDir[PATH_CCH];
+    int nStart = 0;
+    const CFileNode* pFile = m_pFiles;
+    while (pFile != NULL)
+    {
+        int nTaken = 0;
+        const CFileNode* pNext =
+            BuildListStart(pFile, pszCommand, LIST_CMD_CCH, LIST_CMD_LIMIT, sDir, _countof(sDir), &nTaken);
+        if (nTaken == 0)
+            DebugLog(L"command too long, file skipped: [%s]\n", pFile->m_sFile);
+        else
+        {
+            nStart++;
+            if (nStart > 1 || pNext != NULL)
+                DebugLog(L"command line %d of the group: %d files\n", nStart, nTaken);
+            DebugLog(L"f scommand=[%s]\n", pszCommand);
+            StartEditor(pszCommand, sDir, &hLast);
+            DebugLog(L"2 run CreateProcess!\n");
+        }
+        pFile = pNext;
+    }
     delete[] pszCommand;
     return hLast.Detach();
 }

@@ -9,6 +9,7 @@
 #define EACH_CMD_CCH   1024
 #define LIST_CMD_CCH   16384
 #define LIST_CMD_LIMIT 8191    // longest list command line, in characters
+#define FULL_PATH_CCH  (2 * PATH_CCH)   // a group's folder and a file's name joined
 
 class CFileNode
 {
@@ -36,11 +37,15 @@ public:
     bool m_bSysnativeFiles;
     WCHAR m_sEditor[PATH_CCH];
     WCHAR m_sParam[PATH_CCH];
+    // The editor's "StartDir" as written (see paramtemplate.h); empty: Zorvel's own folder.
+    WCHAR m_sStartDir[PATH_CCH];
 
     CFileGroup(const WCHAR* pszDir, const WCHAR* pszFile);
     ~CFileGroup();
     void AppendFile(const WCHAR* pszFile);
     int FindEditor();
+    // m_sStartDir from the editor record nIndex of Zorvel.ini.
+    void ReadStartDir(int nIndex);
     // Opens the group's files: the process handle of the last program started, or null.
     HANDLE Execute();
     // The three ways Execute opens them: each file through the shell's "open", each file in
@@ -55,6 +60,25 @@ public:
     int BuildFileCommand(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd) const;
     int BuildListLead(WCHAR* pszCmd, size_t cchCmd) const;
     int AppendListFiles(WCHAR* pszCmd, size_t cchCmd, int nLen, int nLimit, int* pnTaken) const;
+    int AppendListFilesFrom(const CFileNode* pFirst, WCHAR* pszCmd, size_t cchCmd, int nLen, int nLimit,
+                            int* pnTaken) const;
+
+    // One start of the editor: its command line and its start folder (empty: Zorvel's own). A
+    // Param with placeholders is the command line after the editor's path; one without them is
+    // inserted before the files as it always was. The each-file line gives its length, or -1 when
+    // it does not fit. The list line takes whole files from pFirst on while it stays within
+    // nLimit characters; *pnTaken counts them (0 for a first file that fits no line: it is
+    // skipped), and the result is the file that the next start begins with.
+    int BuildFileStart(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd, WCHAR* pszDir, size_t cchDir) const;
+    const CFileNode* BuildListStart(const CFileNode* pFirst, WCHAR* pszCmd, size_t cchCmd, int nLimit, WCHAR* pszDir,
+                                    size_t cchDir, int* pnTaken) const;
+    int BuildTemplateList(const CFileNode* pFirst, WCHAR* pszCmd, size_t cchCmd, int nLimit) const;
+    // m_sStartDir with environment variables and placeholders (of pFirst) expanded; 0 and an
+    // empty folder without one, or when it does not fit.
+    int BuildStartDir(const CFileNode* pFirst, WCHAR* pszDir, size_t cchDir) const;
+    // The file's path as the command line gives it (folder and name joined); false when it does
+    // not fit.
+    bool FullPath(const CFileNode* pFile, WCHAR* pszFull, size_t cchFull) const;
     // The folder and name that a command line gives for the file: the file manager's, or with
     // m_bSysnativeFiles the Sysnative form of a System32 path whole in pszNative (PATH_CCH units)
     // and an empty folder. False when that form does not fit.

@@ -66,7 +66,7 @@ static const WCHAR* const s_aBuiltIn[LANG_STRING_COUNT] = {
     L"Zorvel Options",   // 50
     L"&About",
     L"&Language",
-    L"&Maximum number of processing files (0-32)",
+    L"&Maximum number of processing files (0-999)",
     L"&Selection menu appears at the position of",
     L"Current file",
     L"Mouse cursor",

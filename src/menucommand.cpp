@@ -101,6 +101,7 @@ int CMenuBase::SetOnlyOpen(int nPosition)
         return 0;
     SafeCopy(m_pGroup->m_sEditor, _countof(m_pGroup->m_sEditor), pMenuItem->m_sFullPath);
     SafeCopy(m_pGroup->m_sParam, _countof(m_pGroup->m_sParam), pMenuItem->m_sParam);
+    m_pGroup->ReadStartDir(GetEditorIndex(nPosition));
     DebugLog(L"=========SetOnlyOpen %d", (int)pMenuItem->m_nMode);
     m_pGroup->m_nMode = pMenuItem->m_nMode;
     return 1;

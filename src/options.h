@@ -15,9 +15,17 @@ static const WCHAR* const OPTION_RUN_MODE = L"RunMode";
 static const WCHAR* const OPTION_CANCELLING = L"Cancelling";
 static const WCHAR* const OPTION_LANGUAGE = L"Language";
 
-// "MaxFiles": the most files taken from one selection.
+// "MaxFiles": the most files taken from one selection. A list-mode group past one command line
+// starts its editor again with the rest, so the limit only guards against a slip of the mouse.
 #define MAX_FILES_DEFAULT 16
-#define MAX_FILES_LIMIT   16
+#define MAX_FILES_LIMIT   999
+
+// The limit that a selection is read with: a stored value below 1 or above the limit gives the
+// default.
+inline int SelectionMaxFiles(int nStored)
+{
+    return (nStored < 1 || nStored > MAX_FILES_LIMIT) ? MAX_FILES_DEFAULT : nStored;
+}
 
 // "Position": where the selection menu opens.
 #define POSITION_CURRENT_FILE 0

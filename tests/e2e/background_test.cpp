@@ -519,4 +519,110 @@ TEST_F(BackgroundTest, BranchViewSearchResultAndAForeignFolderPrefix)
     }
 }
 
+// A few rows of the Param and StartDir table (unit tests) as the editor receives them.
+TEST_F(BackgroundTest, ParamTemplateAndStartDirReachTheEditor)
+{
+    const std::wstring d = m_files.Path();
+    Touch(d + L"a b.txt");
+    Touch(d + L"c.txt");
+    const std::wstring sStart = m_work.File(L"start");
+    CreateDirectoryW(sStart.c_str(), NULL);
+    SetEnvironmentVariableW(L"ZORVEL_E2E_START", sStart.c_str());
+    const std::wstring sZorvelDir = m_work.Path().substr(0, m_work.Path().size() - 1);
+    const std::wstring a = Quoted(d + L"a b.txt"), c = Quoted(d + L"c.txt");
+    struct Case { const char* pszName; std::wstring sParam, sStartDir; int nMode; std::vector<std::wstring> cmds; std::wstring sDir; };
+    const Case cases[] = {
+        {"each file, in its folder", L"--file=%F -n %N", L"%P", 0,
+         {L" --file=" + a + L" -n a b.txt", L" --file=" + c + L" -n c.txt"}, d.substr(0, d.size() - 1)},
+        {"list, folder from the environment", L"%F -x", L"%ZORVEL_E2E_START%", 1, {L" " + a + L" " + c + L" -x"}, sStart},
+        // A folder that does not exist: the files still open, in Zorvel's folder.
+        {"list without template, no such folder", L"-m", L"C:\\no such folder", 1, {L" -m  " + a + L" " + c}, sZorvelDir},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        DeleteFileW(StubLog().c_str());
+        zt::EditorDef ed = {L"Text", Stub(), k.sParam, L"txt,", k.nMode};
+        ed.sStartDir = k.sStartDir;
+        WriteIni({{L"", L"", L"", L"", 0}, ed});
+        zt::StandIn tc;
+        ASSERT_TRUE(tc.Start({{zt::FileLine(L"a b.txt"), true, true}, {zt::FileLine(L"c.txt"), true}}));
+        StartZorvel(d + L"a b.txt");
+        ExpectZorvelEndsWithZero();
+        auto records = WaitForStubs(k.cmds.size());
+        std::vector<std::wstring> expected;
+        for (const std::wstring& sTail : k.cmds)
+            expected.push_back(Quoted(Stub()) + sTail);
+        EXPECT_EQ(Sorted(expected), Commands(records));
+        for (const StubRecord& r : zt::StartRecords(records))
+            EXPECT_EQ(k.sDir, r.sDir);
+    }
+    SetEnvironmentVariableW(L"ZORVEL_E2E_START", NULL);
+}
+
+// The quoted parts of a command line after the program's own.
+std::vector<std::wstring> QuotedArguments(const std::wstring& sCmd)
+{
+    std::vector<std::wstring> out;
+    size_t n = sCmd.find(L'"', sCmd.find(L'"', 1) + 1);
+    while (n != std::wstring::npos)
+    {
+        size_t nEnd = sCmd.find(L'"', n + 1);
+        if (nEnd == std::wstring::npos)
+            break;
+        out.push_back(sCmd.substr(n + 1, nEnd - n - 1));
+        n = sCmd.find(L'"', nEnd + 1);
+    }
+    return out;
+}
+
+// More files than one command line holds: the same editor starts again with the rest, so that
+// every selected file opens, each line within 8191 characters and no file split.
+TEST_F(BackgroundTest, ThreeHundredLongNamesOpenAcrossSeveralStarts)
+{
+    // A short folder keeps the full paths within the platform's path limit.
+    const std::wstring d = L"C:\\zl300\\";
+    CreateDirectoryW(L"C:\\zl300", NULL);
+    std::vector<std::wstring> names;
+    std::vector<ListLine> lines;
+    for (int i = 0; i < 300; i++)
+    {
+        WCHAR s[32];
+        swprintf(s, 32, L"%03d ", i);
+        names.push_back(s + std::wstring(190, (WCHAR)(L'a' + i % 26)) + L".txt");
+        Touch(d + names.back());
+        lines.push_back({zt::FileLine(names.back()), true, i == 0});
+    }
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"-m", L"txt,", 1}}, {{L"MaxFiles", L"999"}});
+    ASSERT_TRUE(m_tc.Start(lines));
+
+    StartZorvel(d + names[0]);
+    ExpectZorvelEndsWithZero(60000);
+    // Each file part is a blank and the quoted path: 210 characters.
+    const size_t nLead = (Quoted(Stub()) + L" -m ").size();
+    const size_t nPerLine = (8191 - nLead) / 210;
+    const size_t nStarts = (300 + nPerLine - 1) / nPerLine;
+    ASSERT_GE(nStarts, 8u);
+    auto records = WaitForStubs(nStarts);
+    std::vector<std::vector<std::wstring>> starts;
+    for (const StubRecord& r : zt::StartRecords(records))
+    {
+        EXPECT_LE(r.sCmd.size(), 8191u);
+        EXPECT_EQ(0u, r.sCmd.find(Quoted(Stub()) + L" -m  \"")) << "the same editor and parameters every time";
+        starts.push_back(QuotedArguments(r.sCmd));
+    }
+    EXPECT_EQ(nStarts, starts.size());
+    // The starts race each other: put them in the order of their first files, then every file
+    // must come once, in list order.
+    std::sort(starts.begin(), starts.end());
+    std::vector<std::wstring> opened;
+    for (const auto& st : starts)
+        opened.insert(opened.end(), st.begin(), st.end());
+    std::vector<std::wstring> expected;
+    for (const std::wstring& n : names)
+        expected.push_back(d + n);
+    EXPECT_EQ(expected, opened);
+    zt::RemoveTree(d);
+}
+
 } // namespace

@@ -114,6 +114,29 @@ TEST_F(MenuE2ETest, ArrowsAndEnterChooseAnEditor)
     EXPECT_EQ((std::vector<int>{101}), MenuResults());
 }
 
+// The chosen record's template and start folder, not another record's.
+TEST_F(MenuE2ETest, AnEditorChosenInTheMenuTakesItsTemplateAndStartDir)
+{
+    zt::EditorDef def = Ed(L"Def", L"-d"), alpha = Ed(L"Alpha", L"-a %N"), beta = Ed(L"Beta", L"-b");
+    def.sStartDir = L"C:\\";
+    alpha.sStartDir = L"%P";
+    beta.sStartDir = L"C:\\windows";
+    WriteIni({def, alpha, beta});
+    StartPanel({L"note.txt"});
+    StartZorvel(L"note.txt");
+    ASSERT_NE(nullptr, WaitForMenu());
+    // Title, Def, (separator skipped), Alpha, Beta: Down four times, then Up, is Alpha.
+    for (int i = 0; i < 4; i++)
+        zt::PressKey(VK_DOWN);
+    zt::PressKey(VK_UP);
+    zt::PressKey(VK_RETURN);
+    ExpectZorvelEnds();
+    EXPECT_EQ(std::vector<std::wstring>{Q(Stub()) + L" -a note.txt"}, Launched(1));
+    std::vector<zt::StubRecord> starts = zt::StartRecords(zt::ReadStubRecords(StubLog()));
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ(m_files.Path().substr(0, m_files.Path().size() - 1), starts[0].sDir);
+}
+
 TEST_F(MenuE2ETest, ClickChoosesAnEditorForTheWholeGroup)
 {
     WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a", L"htm,"), Ed(L"Beta", L"-b")});

@@ -169,6 +169,8 @@ bool WriteIni(const std::wstring& sIni, const std::vector<EditorDef>& editors,
         text += L"[Program" + std::to_wstring(i) + L"]\r\n";
         text += L"Name=" + e.sName + L"\r\nPath=" + e.sPath + L"\r\nParam=" + e.sParam + L"\r\n";
         text += L"Mode=" + std::to_wstring(e.nMode) + L"\r\nType=" + e.sType + L"\r\n";
+        if (!e.sStartDir.empty())
+            text += L"StartDir=" + e.sStartDir + L"\r\n";
     }
     text += L"[Options]\r\n";
     for (const auto& kv : options)

@@ -74,6 +74,7 @@ struct EditorDef
 {
     std::wstring sName, sPath, sParam, sType;
     int nMode = 0;
+    std::wstring sStartDir;   // written only when not empty
 };
 // Writes the whole file (UTF-16 with a byte-order mark, as the profile functions read it):
 // [General] Count, [ProgramN] for every editor, and [Options] key=value pairs.

@@ -365,6 +365,131 @@ TEST_F(GroupTest, CommandLineLayouts)
     }
 }
 
+// Every start of a group's editor, in order: the command line and the start folder.
+struct EditorStart
+{
+    std::wstring sCmd, sDir;
+    bool operator==(const EditorStart& o) const { return sCmd == o.sCmd && sDir == o.sDir; }
+};
+void PrintTo(const EditorStart& s, std::ostream* os) { *os << testing::PrintToString(s.sCmd + L" | " + s.sDir); }
+
+std::vector<EditorStart> Starts(const CFileGroup& group)
+{
+    std::vector<EditorStart> out;
+    WCHAR sDir[PATH_CCH];
+    if (group.m_nMode == 0)
+    {
+        WCHAR s[EACH_CMD_CCH];
+        for (const CFileNode* p = group.m_pFiles; p != nullptr; p = p->m_pNext)
+            out.push_back(group.BuildFileStart(p, s, EACH_CMD_CCH, sDir, PATH_CCH) < 0 ? EditorStart{L"<too long>", L""}
+                                                                                       : EditorStart{s, sDir});
+        return out;
+    }
+    std::vector<WCHAR> s(LIST_CMD_CCH);
+    for (const CFileNode* p = group.m_pFiles; p != nullptr;)
+    {
+        int nTaken = 0;
+        p = group.BuildListStart(p, s.data(), s.size(), LIST_CMD_LIMIT, sDir, PATH_CCH, &nTaken);
+        out.push_back(nTaken == 0 ? EditorStart{L"<skipped>", L""} : EditorStart{s.data(), sDir});
+    }
+    return out;
+}
+
+// Param and StartDir to command lines and folders; a Param without placeholders is the layout of
+// CommandLineLayouts, whatever else it holds.
+TEST_F(GroupTest, ParamTemplatesAndStartFolders)
+{
+    SetEnvironmentVariableW(L"ZORVEL_TEST_SD", L"E:\\Env");
+    const std::wstring ed = L"\"D:\\Ed\\ed.exe\" ";
+    const std::wstring a = L"\"D:\\W\\a.txt\"", b = L"\"D:\\W\\sub\\b c.md\"";
+    struct Case { const char* pszName; const WCHAR* pszParam; const WCHAR* pszStartDir; std::vector<EditorStart> each, list; };
+    const Case cases[] = {
+        {"NoTemplate", L"-n %1 %PATH% %Foo 100%%", L"",
+         {{ed + L"-n %1 %PATH% %Foo 100%% " + a, L""}, {ed + L"-n %1 %PATH% %Foo 100%% " + b, L""}},
+         {{ed + L"-n %1 %PATH% %Foo 100%%  " + a + L" " + b, L""}}},
+        {"FileBeforeAnOption", L"%F -x", L"", {{ed + a + L" -x", L""}, {ed + b + L" -x", L""}},
+         {{ed + a + L" " + b + L" -x", L""}}},
+        {"FileInAnOption", L"--file=%f", L"", {{ed + L"--file=" + a, L""}, {ed + L"--file=" + b, L""}},
+         {{ed + L"--file=" + a + L" " + b, L""}}},
+        {"FileTwice", L"%F -o %F", L"", {{ed + a + L" -o " + a, L""}, {ed + b + L" -o " + b, L""}},
+         {{ed + a + L" " + b + L" -o " + a + L" " + b, L""}}},
+        {"NameParts", L"-d \"%P\" %N %O.%E 50%% %PATH% %F_x", L"",
+         {{ed + L"-d \"D:\\W\\\" a.txt a.txt 50% %PATH% %F_x", L""},
+          {ed + L"-d \"D:\\W\\sub\\\" b c.md b c.md 50% %PATH% %F_x", L""}},
+         {{ed + L"-d \"D:\\W\\\" a.txt a.txt 50% %PATH% %F_x", L""}}},   // the first file's parts
+        {"StartInTheFilesFolder", L"", L"%P", {{ed + L" " + a, L"D:\\W\\"}, {ed + L" " + b, L"D:\\W\\sub\\"}},
+         {{ed + L"  " + a + L" " + b, L"D:\\W\\"}}},
+        {"StartDirWithEnvironment", L"%N", L"%ZORVEL_TEST_SD%\\%O",
+         {{ed + L"a.txt", L"E:\\Env\\a"}, {ed + L"b c.md", L"E:\\Env\\b c"}},
+         {{ed + L"a.txt", L"E:\\Env\\a"}}},
+        {"StartDirAsWritten", L"-p", L"C:\\Tools", {{ed + L"-p " + a, L"C:\\Tools"}, {ed + L"-p " + b, L"C:\\Tools"}},
+         {{ed + L"-p  " + a + L" " + b, L"C:\\Tools"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CFileGroup group(L"D:\\W\\", L"a.txt");
+        group.AppendFile(L"sub\\b c.md");
+        wcscpy(group.m_sEditor, L"D:\\Ed\\ed.exe");
+        wcscpy(group.m_sParam, c.pszParam);
+        wcscpy(group.m_sStartDir, c.pszStartDir);
+        group.m_nMode = 0;
+        EXPECT_EQ(c.each, Starts(group));
+        group.m_nMode = 1;
+        EXPECT_EQ(c.list, Starts(group));
+    }
+    SetEnvironmentVariableW(L"ZORVEL_TEST_SD", NULL);
+}
+
+// Past 8191 characters the list goes on in another start of the editor: every file once, in
+// order, each whole, and every line within the limit, with or without a template.
+TEST_F(GroupTest, AListPastOneCommandLineGoesOnInTheNextStart)
+{
+    for (const WCHAR* pszParam : {L"-m", L"--files %F --first=%N"})
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(pszParam)));
+        CFileGroup group(L"D:\\Work\\", L"f000.txt");
+        std::vector<std::wstring> files = {L"f000.txt"};
+        for (int i = 1; i < 300; i++)
+        {
+            WCHAR s[PATH_CCH];
+            swprintf(s, PATH_CCH, L"%03d %ls.txt", i, std::wstring(150 + i % 50, (WCHAR)(L'a' + i % 26)).c_str());
+            files.push_back(s);
+            group.AppendFile(s);
+        }
+        wcscpy(group.m_sEditor, L"D:\\Ed\\ed.exe");
+        wcscpy(group.m_sParam, pszParam);
+        group.m_nMode = 1;
+        std::vector<EditorStart> starts = Starts(group);
+        ASSERT_GE(starts.size(), 6u) << "300 parts of about 180 characters need at least 6 lines";
+        size_t nFile = 0;
+        for (const EditorStart& st : starts)
+        {
+            EXPECT_LE(st.sCmd.size(), 8191u);
+            ASSERT_EQ(0u, st.sCmd.find(L"\"D:\\Ed\\ed.exe\" ")) << "each line starts the same editor";
+            // The files of this line, in order, each quoted whole.
+            size_t nAt = 0, nInLine = 0;
+            while (nFile < files.size())
+            {
+                std::wstring sPart = L"\"D:\\Work\\" + files[nFile] + L"\"";
+                size_t n = st.sCmd.find(sPart, nAt);
+                if (n == std::wstring::npos)
+                    break;
+                nAt = n + sPart.size();
+                nFile++;
+                nInLine++;
+            }
+            EXPECT_GT(nInLine, 0u);
+            // The next file's part (a blank, the quoted path) would have passed the limit.
+            if (nFile < files.size())
+            {
+                EXPECT_GT(st.sCmd.size() + wcslen(L" \"D:\\Work\\\"") + files[nFile].size(), 8191u);
+            }
+        }
+        EXPECT_EQ(files.size(), nFile) << "every file opened once";
+    }
+}
+
 // A 32-bit editor behind a 64-bit file manager gets System32 paths in their Sysnative form, whole
 // paths or a folder and name; every other path, and every path for an editor that sees System32
 // as the file manager does, stays as the file manager gave it.

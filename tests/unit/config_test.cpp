@@ -250,6 +250,38 @@ TEST_F(IniStoreTest, InsertItemShiftsOrDelegatesToSetItem)
     ExpectList({L"new", L"r0", L"mid", L"r1", L"r2", L"tail"});
 }
 
+// "StartDir" is no field of the record: it stays with its editor through the edits of the store
+// that move, insert, remove or rewrite records, and ReadStartDir finds it where the record is.
+TEST_F(IniStoreTest, StartDirStaysWithItsRecord)
+{
+    Seed({L"r0", L"r1", L"r2", L"r3"});
+    for (int i = 0; i < 4; i++)
+        WriteRaw(SectionOf(i), L"StartDir", L"%P" + std::to_wstring(i));
+    CIniConfig ini;
+    auto ExpectStartDirs = [&](const std::vector<std::wstring>& want, const char* pszStep) {
+        for (size_t i = 0; i < want.size(); i++)
+        {
+            WCHAR s[PATH_CCH];
+            EXPECT_EQ((int)want[i].size(), ini.ReadStartDir((int)i, s, PATH_CCH)) << pszStep << " " << i;
+            EXPECT_EQ(want[i], s) << pszStep << " " << i;
+        }
+    };
+    ini.MoveItem(3, 1);
+    ExpectStartDirs({L"%P0", L"%P3", L"%P1", L"%P2"}, "move");
+    CEditorItem n = Rec(L"new");
+    ini.InsertItem(1, &n);
+    ExpectStartDirs({L"%P0", L"", L"%P3", L"%P1", L"%P2"}, "insert");
+    ini.RemoveItem(2);
+    ExpectStartDirs({L"%P0", L"", L"%P1", L"%P2"}, "remove");
+    CEditorItem r = Rec(L"r1x");
+    ini.SetItem(2, &r);
+    ExpectStartDirs({L"%P0", L"", L"%P1", L"%P2"}, "set");
+    WCHAR s[PATH_CCH];
+    EXPECT_EQ(0, ini.ReadStartDir(-1, s, PATH_CCH));
+    EXPECT_EQ(0, ini.ReadStartDir(9, s, PATH_CCH));
+    EXPECT_EQ(L'\0', s[0]);
+}
+
 TEST_F(IniStoreTest, InsertItemIntoAnEmptyDefaultSlot)
 {
     Seed({L"", L"r1"});

@@ -62,7 +62,7 @@ TEST_F(LanguageTest, BuiltInTable)
     EXPECT_STREQ(L"Ctrl + Enter/Click to associate and open\nEnter/Click to only open", g_pszLangText[72]);
     EXPECT_STREQ(L"Cannot find the editor %d \"%s\", \n\nplease rechoose a new editor for \"*.%s\" files.",
                  g_pszLangText[87]);
-    EXPECT_STREQ(L"&Maximum number of processing files (0-32)", g_pszLangText[53]);
+    EXPECT_STREQ(L"&Maximum number of processing files (0-999)", g_pszLangText[53]);
 }
 
 TEST_F(LanguageTest, FileReplacesTheTextsItGives)

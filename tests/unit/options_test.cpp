@@ -6,6 +6,7 @@
 #include "menusupport.h"
 #include "iniimage.h"
 #include "options.h"
+#include <climits>
 #include <string>
 
 namespace {
@@ -55,6 +56,16 @@ TEST_P(IntOptionTest, ReadsAndWritesItsOwnKey)
 
 INSTANTIATE_TEST_SUITE_P(Options, IntOptionTest, ::testing::ValuesIn(s_aIntOptions),
                          [](const ::testing::TestParamInfo<IntOptionCase>& i) { return std::string(i.param.pszName); });
+
+TEST(MaxFilesOption, SelectionLimitKeepsOneTo999AndDefaultsTheRest)
+{
+    const struct { int nStored; int nLimit; } cases[] = {
+        {1, 1}, {16, 16}, {17, 17}, {999, 999},        // the whole range is taken as it stands
+        {0, 16}, {-1, 16}, {1000, 16}, {INT_MAX, 16},  // outside it: the default
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.nLimit, SelectionMaxFiles(c.nStored)) << "stored " << c.nStored;
+}
 
 TEST(LanguageOption, MissingGivesTheCallersDefaultAndWritesItsKey)
 {
