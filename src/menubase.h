@@ -32,8 +32,12 @@ public:
     int m_nTipItem;
     int m_nTipState;          // -1 off, 0 hidden, 1 showing
     POINT m_ptMenu;
+    // Screen rectangle the main menu must leave visible: the file line it was asked for. Empty:
+    // none (the menu opens at the mouse cursor).
+    RECT m_rcExclude;
 
     CMenuBase(HWND hHostWnd, int x, int y);
+    void SetExcludeRect(const RECT* prcExclude);
     ~CMenuBase();
 
     // The named places of the main menu's layout (CMenuLayout), and the layout as it is now:
@@ -71,6 +75,9 @@ public:
     void DestroyMainMenu();
 
     void RedrawMenuWindow();
+    // Moves the open main menu above m_rcExclude when it covers it and there is room above: what
+    // TrackPopupMenuEx's exclusion rectangle does on Windows, for platforms that ignore it.
+    void KeepLineVisible();
     // Sets m_hMenuWnd to the window that shows the main menu, among this thread's menu windows,
     // unless it holds that window already; false when none shows it.
     bool FindMenuWindow();

@@ -44,7 +44,14 @@ int CMenuBase::ShowMainMenu(CFileGroup* pGroup)
     int nId;
     {
         CHeldKeyFilter filter;
-        nId = (int)TrackPopupMenu(m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE, m_ptMenu.x, m_ptMenu.y, 0, m_hHostWnd, NULL);
+        // The file line stays visible: where there is no room below it the menu opens above it
+        // (TPM_VERTICAL: the vertical alignment gives way first, not the horizontal one).
+        TPMPARAMS tpm = {};
+        tpm.cbSize = sizeof(tpm);
+        tpm.rcExclude = m_rcExclude;
+        bool bExclude = !IsRectEmpty(&m_rcExclude);
+        nId = (int)TrackPopupMenuEx(m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE | (bExclude ? TPM_VERTICAL : 0),
+                                    m_ptMenu.x, m_ptMenu.y, m_hHostWnd, bExclude ? &tpm : NULL);
     }
     // Without a message after the tracking, a menu shown next by a window that is not in front
     // may close at once (the platform's advice for TrackPopupMenu).
