@@ -95,6 +95,10 @@ LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
                 return g_pMenu->HideTooltip();
         }
         return 0;
+    case WM_MENU_CONTEXTKEY:
+        if (g_pMenu)
+            g_pMenu->OnMenuContextKey((int)wParam, (HMENU)lParam);
+        return 0;
     case WM_MENURBUTTONUP:
         if (g_pMenu)
             g_pMenu->OnMenuRButtonUp((int)wParam, (HMENU)lParam);

@@ -12,7 +12,8 @@
 
 CMenuBase::CMenuBase(HWND hHostWnd, int x, int y)
     : m_hMenuWnd(NULL), m_hMainMenu(NULL), m_pConfig(new CIniConfig), m_hHostWnd(hHostWnd), m_hChildMenu(NULL),
-      m_nSelIndex(0), m_pszExtension(NULL), m_nFlags(0), m_pGroup(NULL), m_nTipItem(0), m_nTipState(0)
+      m_nSelIndex(0), m_pszExtension(NULL), m_nFlags(0), m_pGroup(NULL), m_nTipItem(0), m_nTipState(0),
+      m_bChildShown(false)
 {
     m_ptMenu.x = x;
     m_ptMenu.y = y;

@@ -17,6 +17,11 @@ class CMenuItem;
 #define ID_TITLE         99
 #define ID_EDITOR_BASE   100
 
+// Posted to the host window by the menu's key filter for the context-menu key or Shift+F10:
+// wParam the highlighted position, lParam the main menu. The child menu opens from the menu's
+// own loop, not from inside the filter.
+#define WM_MENU_CONTEXTKEY (WM_APP + 1)
+
 class CMenuBase
 {
 public:
@@ -86,7 +91,8 @@ public:
     int ShowMainMenu(CFileGroup* pGroup);
     int OnMainCommand(int nId);
     int LoadChildMenu();
-    int ShowChildMenu();
+    // At the point given (from the keyboard: beside the item), else at the mouse cursor.
+    int ShowChildMenu(const POINT* pptAt = NULL);
     int OnChildCommand(int nId);
     int SetOnlyOpen(int nPosition);
     int AssociateAndOpen(int nPosition);
@@ -97,6 +103,13 @@ public:
     int ModifyEditor();
     int ShowAbout();
     int OnMenuRButtonUp(int nPosition, HMENU hMenu);
+    // The keyboard's way to the child menu. OnContextKey (in the key filter): when the main menu
+    // is the innermost open menu and an editor item is highlighted, posts WM_MENU_CONTEXTKEY and
+    // gives true (the key is taken). OnMenuContextKey: that message; opens the child menu beside
+    // the item when it is still highlighted. 1 shown, else 0.
+    bool OnContextKey();
+    int OnMenuContextKey(int nPosition, HMENU hMenu);
+    bool m_bChildShown;   // the child menu is being tracked
     int RemoveEditorItem(int nPosition);
     void CloseMainMenu();
     // After a move in the open menu: when the default slot changed from a separator to an editor

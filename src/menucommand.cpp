@@ -43,7 +43,7 @@ int CMenuBase::ShowMainMenu(CFileGroup* pGroup)
     SetForegroundWindow(m_hHostWnd);
     int nId;
     {
-        CHeldKeyFilter filter;
+        CHeldKeyFilter filter(this);
         // The file line stays visible: where there is no room below it the menu opens above it
         // (TPM_VERTICAL: the vertical alignment gives way first, not the horizontal one).
         TPMPARAMS tpm = {};
@@ -185,6 +185,45 @@ int CMenuBase::OnMenuRButtonUp(int nPosition, HMENU hMenu)
     return 1;
 }
 
+bool CMenuBase::OnContextKey()
+{
+    if (m_hMainMenu == NULL || m_bChildShown)
+        return false;
+    int nCount = GetMenuItemCount(m_hMainMenu);
+    for (int nPos = 0; nPos < nCount; nPos++)
+    {
+        if ((GetMenuState(m_hMainMenu, (UINT)nPos, MF_BYPOSITION) & MF_HILITE) == 0)
+            continue;
+        if (!Layout().IsEditorPosition(nPos))
+            return false;
+        PostMessageW(m_hHostWnd, WM_MENU_CONTEXTKEY, (WPARAM)nPos, (LPARAM)m_hMainMenu);
+        return true;
+    }
+    return false;
+}
+
+int CMenuBase::OnMenuContextKey(int nPosition, HMENU hMenu)
+{
+    if (hMenu == NULL || hMenu != m_hMainMenu || m_bChildShown || !Layout().IsEditorPosition(nPosition) ||
+        (GetMenuState(m_hMainMenu, (UINT)nPosition, MF_BYPOSITION) & MF_HILITE) == 0)
+        return 0;
+    HideTooltip();
+    m_nSelIndex = nPosition;
+    // Beside the item, as a submenu would open: the keyboard user's eyes are on it.
+    RECT rcItem;
+    POINT pt;
+    if (FindMenuWindow() && GetMenuItemRect(m_hMenuWnd, m_hMainMenu, (UINT)nPosition, &rcItem))
+    {
+        pt.x = rcItem.right;
+        pt.y = rcItem.top;
+    }
+    else
+        GetCursorPos(&pt);
+    DebugLog(L"Child menu from the keyboard at %d\n", nPosition);
+    ShowChildMenu(&pt);
+    return 1;
+}
+
 int CMenuBase::LoadChildMenu()
 {
     if (m_hChildMenu != NULL)
@@ -201,7 +240,7 @@ int CMenuBase::LoadChildMenu()
     return 1;
 }
 
-int CMenuBase::ShowChildMenu()
+int CMenuBase::ShowChildMenu(const POINT* pptAt)
 {
     if (m_hChildMenu == NULL)
         LoadChildMenu();
@@ -218,9 +257,14 @@ int CMenuBase::ShowChildMenu()
 
     HWND hMainMenuWnd = m_hMenuWnd;
     POINT pt;
-    GetCursorPos(&pt);
+    if (pptAt != NULL)
+        pt = *pptAt;
+    else
+        GetCursorPos(&pt);
+    m_bChildShown = true;
     int nId = (int)TrackPopupMenuEx(m_hChildMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_RECURSE, pt.x, pt.y,
                                     m_hHostWnd, NULL);
+    m_bChildShown = false;
     PostMessageW(m_hHostWnd, WM_NULL, 0, 0);   // as after the main menu's tracking
     // The child menu's window is gone; the main menu's is the one open again.
     m_hMenuWnd = hMainMenuWnd;
