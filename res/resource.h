@@ -15,6 +15,9 @@
 #define IDC_ABOUT_VERSION       1023
 #define IDC_ABOUT_HOMEPAGE      1024
 #define IDC_ABOUT_EMAIL         1025
+#define IDC_ABOUT_NOTICE        1026
+#define IDC_ABOUT_HOMEPAGE_LABEL 1027
+#define IDC_ABOUT_EMAIL_LABEL   1028
 
 // Editor dialog (129)
 #define IDC_EDIT_PATH           1000

@@ -27,6 +27,10 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 # ---- inside the Wine session: WINEPREFIX and DISPLAY are set ----
+# Every process started from here on (the editors Zorvel starts too) carries this run's mark, so
+# that between the two parts the demo ends its own windows and no one else's.
+. "$root/scripts/ownprocs.sh"
+own_processes_mark
 shots="$root/build/demo"
 mkdir -p "$shots"
 real_display=0
@@ -128,7 +132,7 @@ xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | grep -i -E '^ *0x[0-9a-f]
 # arrow keys and Enter.
 echo
 echo "F4 again, in foreground mode (the default): the selection menu"
-pkill -f 'notepad.exe|wordpad.exe|TcStandIn.exe' 2>/dev/null || true
+end_own_processes 'notepad\.exe|wordpad\.exe|TcStandIn\.exe'
 sleep 1
 grep -v '^RunMode=' "$demo/Zorvel/Zorvel.ini.utf8" | crlf | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$demo/Zorvel/Zorvel.ini"
 {

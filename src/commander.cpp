@@ -19,6 +19,7 @@ CCommander::CCommander(const WCHAR* pszDir)
     m_sDir[0] = 0;
     m_ptMenu.x = 0;
     m_ptMenu.y = 0;
+    SetRectEmpty(&m_rcLine);
     m_hListBox = NULL;
     m_nAutoSelected = -1;
     m_bNativeSystemPaths = false;
@@ -177,6 +178,7 @@ void CCommander::PlaceMenu(HWND hList, int nCurrent)
     GetWindowRect(hList, &rcList);
     m_ptMenu.x = rcItem.left + rcList.left + (rcItem.right - rcItem.left) / 4;
     m_ptMenu.y = rcItem.bottom + rcList.top;
+    SetRect(&m_rcLine, rcItem.left + rcList.left, rcItem.top + rcList.top, rcItem.right + rcList.left, m_ptMenu.y);
 }
 
 int CCommander::AddListLines(HWND hList, int nSelCount, int nCurrent, WCHAR* pszCurrent)
@@ -422,7 +424,7 @@ static int OnMenuCancelled()
 // Makes the host window and the menu object when they do not exist yet.
 void CCommander::EnsureMenu()
 {
-    if (!EnsureMenuObject(m_ptMenu.x, m_ptMenu.y))
+    if (!EnsureMenuObject(m_ptMenu.x, m_ptMenu.y, &m_rcLine))
         DebugLog(L"No menu object\n");
 }
 

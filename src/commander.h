@@ -14,6 +14,7 @@ public:
     CFileGroup* m_pFirstGroup;   // owned
     WCHAR m_sDir[PATH_CCH];
     POINT m_ptMenu;
+    RECT m_rcLine;   // the current line on the screen, for the menu to leave visible; may be empty
     HWND m_hListBox;
     int m_nAutoSelected;
     // The file manager's System32 paths name the native folder, which this (32-bit) Zorvel

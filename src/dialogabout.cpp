@@ -20,8 +20,10 @@ void FormatVersionLine(WCHAR* pszOut, size_t cchOut)
     SafeFormat(pszOut, cchOut, L"Version %s Unicode (%s)", ZWIDEN(ZORVEL_VERSION_TEXT), ZWIDEN(__DATE__));
 }
 
-CDialogAbout::CDialogAbout(UINT nTemplateID, HWND hParent)
-    : CDialogBase(nTemplateID, hParent), m_hLinkFont(NULL)
+CDialogAbout::CDialogAbout(UINT nTemplateID, HWND hParent, const WCHAR* pszHomepage, const WCHAR* pszEmail)
+    : CDialogBase(nTemplateID, hParent), m_hLinkFont(NULL),
+      m_pszHomepage(pszHomepage != NULL ? pszHomepage : ZWIDEN(ZORVEL_HOMEPAGE)),
+      m_pszEmail(pszEmail != NULL ? pszEmail : ZWIDEN(ZORVEL_EMAIL))
 {
 }
 
@@ -52,6 +54,7 @@ BOOL CDialogAbout::OnInitDialog()
     FormatVersionLine(sVersion, _countof(sVersion));
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_VERSION, sVersion);
     SetDlgItemTextW(m_hWnd, IDOK, GetLangString(IDS_OK));
+    SetDlgItemTextW(m_hWnd, IDC_ABOUT_NOTICE, GetLangString(IDS_ABOUT_NOTICE));
 
     HFONT hFont = (HFONT)SendMessageW(m_hWnd, WM_GETFONT, 0, 0);
     LOGFONTW lf;
@@ -60,9 +63,42 @@ BOOL CDialogAbout::OnInitDialog()
         lf.lfUnderline = TRUE;
         m_hLinkFont = CreateFontIndirectW(&lf);
     }
-    SetupLink(IDC_ABOUT_HOMEPAGE);
-    SetupLink(IDC_ABOUT_EMAIL);
+    // A row without its address goes, and what lies below it moves up by its height.
+    int nHidden = SetLinkRow(IDC_ABOUT_HOMEPAGE_LABEL, IDC_ABOUT_HOMEPAGE, m_pszHomepage);
+    nHidden += SetLinkRow(IDC_ABOUT_EMAIL_LABEL, IDC_ABOUT_EMAIL, m_pszEmail);
+    if (nHidden > 0)
+    {
+        HWND hOK = GetDlgItem(m_hWnd, IDOK);
+        RECT rc;
+        if (hOK != NULL && GetWindowRect(hOK, &rc))
+        {
+            MapWindowPoints(NULL, m_hWnd, (POINT*)&rc, 2);
+            SetWindowPos(hOK, NULL, rc.left, rc.top - nHidden, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+        if (GetWindowRect(m_hWnd, &rc))
+            SetWindowPos(m_hWnd, NULL, 0, 0, rc.right - rc.left, rc.bottom - rc.top - nHidden, SWP_NOMOVE | SWP_NOZORDER);
+    }
     return SetDialogIcon();
+}
+
+int CDialogAbout::SetLinkRow(int nLabelID, int nLinkID, const WCHAR* pszAddress)
+{
+    if (pszAddress != NULL && pszAddress[0] != 0)
+    {
+        SetDlgItemTextW(m_hWnd, nLinkID, pszAddress);
+        SetupLink(nLinkID);
+        return 0;
+    }
+    HWND hLabel = GetDlgItem(m_hWnd, nLabelID);
+    HWND hLink = GetDlgItem(m_hWnd, nLinkID);
+    // The row's height with its share of the gap to the next row (11 dialog units a row).
+    RECT rcRow = {0, 0, 0, 11};
+    MapDialogRect(m_hWnd, &rcRow);
+    if (hLabel != NULL)
+        ShowWindow(hLabel, SW_HIDE);
+    if (hLink != NULL)
+        ShowWindow(hLink, SW_HIDE);
+    return rcRow.bottom;
 }
 
 void CDialogAbout::SetupLink(int nID)

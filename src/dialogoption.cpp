@@ -257,7 +257,9 @@ INT_PTR CDialogOption::OnOK()
     auto edit = [&]() {
         CIniConfig ini;
         COptions options;
-        LoadOptions(&ini, &options);
+        // Compared as the list preselects it: with none set, English (the built-in texts) is no
+        // other language.
+        LoadOptions(&ini, &options, LANGUAGE_LIST_DEFAULT);
         // The language is written only when another one was chosen.
         bNewLanguage = ChosenLanguage(m_hWnd, sLanguage, _countof(sLanguage)) &&
                        _wcsicmp(sLanguage, options.sLanguage) != 0;

@@ -29,13 +29,15 @@ int CreateHostWindow(int)
     return g_hHostWnd != NULL ? 1 : 0;
 }
 
-int EnsureMenuObject(int x, int y)
+int EnsureMenuObject(int x, int y, const RECT* prcExclude)
 {
     if (g_hHostWnd == NULL && !CreateHostWindow(SW_HIDE))
         return 0;
     if (g_pMenu != NULL)
         return 1;
     g_pMenu = new CMenuEx(g_hHostWnd, x, y);
+    if (g_pMenu != NULL)
+        g_pMenu->SetExcludeRect(prcExclude);
     if (g_pMenu != NULL && g_pMenu->m_pConfig == NULL)
     {
         // A menu without its INI store would fail at its first use: it counts as not made.
@@ -86,11 +88,16 @@ LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         CloseDebugLog();   // a menu or dialog waits for the user
         if (wParam == MSGF_MENU && ZASSERT(g_pMenu != 0))
         {
+            g_pMenu->KeepLineVisible();
             POINT pt;
             GetCursorPos(&pt);
             if (WindowFromPoint(pt) != (HWND)lParam)
                 return g_pMenu->HideTooltip();
         }
+        return 0;
+    case WM_MENU_CONTEXTKEY:
+        if (g_pMenu)
+            g_pMenu->OnMenuContextKey((int)wParam, (HMENU)lParam);
         return 0;
     case WM_MENURBUTTONUP:
         if (g_pMenu)

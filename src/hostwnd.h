@@ -9,4 +9,4 @@ LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 // Creates the host window and g_pMenu, at the menu point, when they do not exist yet; 0 when
 // either cannot be made.
-int EnsureMenuObject(int x, int y);
+int EnsureMenuObject(int x, int y, const RECT* prcExclude = NULL);

@@ -1,4 +1,4 @@
-// The table of user-visible texts (string ids 0 to 88) and the language files that replace them.
+// The table of user-visible texts (string ids 0 to 89) and the language files that replace them.
 #include "language.h"
 #include "config.h"
 #include "options.h"
@@ -102,6 +102,7 @@ static const WCHAR* const s_aBuiltIn[LANG_STRING_COUNT] = {
     L"Too many files selected, only open the first %d files.",
     L"Cannot find the editor %d \"%s\", \n\nplease rechoose a new editor for \"*.%s\" files.",
     L"The editor \"%s\" is already exist.\nDo you want to update its existing configuration?\n\nYes to reuse and update the existing item.\nNo to create a new item with identical path.",
+    L"Free software: use it, share it, mend it.",
 };
 
 // Starts as the built-in table; language files replace entries.

@@ -1,4 +1,4 @@
-// The table of user-visible texts (string ids 0 to 88) and the language files that replace them.
+// The table of user-visible texts (string ids 0 to 89) and the language files that replace them.
 #pragma once
 #include <windows.h>
 
@@ -101,7 +101,8 @@ enum LangStringId
     IDS_MSG_TOO_MANY_FILES = 86,        // maximum
     IDS_MSG_EDITOR_NOT_FOUND = 87,      // editor index, editor name, extension
     IDS_MSG_EDITOR_EXISTS = 88,         // program path
-    LANG_STRING_COUNT = 89
+    IDS_ABOUT_NOTICE = 89,
+    LANG_STRING_COUNT = 90
 };
 
 extern const WCHAR* g_pszLangText[LANG_STRING_COUNT];

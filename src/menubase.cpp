@@ -12,10 +12,20 @@
 
 CMenuBase::CMenuBase(HWND hHostWnd, int x, int y)
     : m_hMenuWnd(NULL), m_hMainMenu(NULL), m_pConfig(new CIniConfig), m_hHostWnd(hHostWnd), m_hChildMenu(NULL),
-      m_nSelIndex(0), m_pszExtension(NULL), m_nFlags(0), m_pGroup(NULL), m_nTipItem(0), m_nTipState(0)
+      m_nSelIndex(0), m_pszExtension(NULL), m_nFlags(0), m_pGroup(NULL), m_nTipItem(0), m_nTipState(0),
+      m_bChildShown(false)
 {
     m_ptMenu.x = x;
     m_ptMenu.y = y;
+    SetRectEmpty(&m_rcExclude);
+}
+
+void CMenuBase::SetExcludeRect(const RECT* prcExclude)
+{
+    if (prcExclude != NULL)
+        m_rcExclude = *prcExclude;
+    else
+        SetRectEmpty(&m_rcExclude);
 }
 
 CMenuBase::~CMenuBase()
@@ -360,4 +370,22 @@ void CMenuBase::RedrawMenuWindow()
 {
     if (m_hMenuWnd != NULL && IsWindow(m_hMenuWnd))
         InvalidateRect(m_hMenuWnd, NULL, TRUE);
+}
+
+void CMenuBase::KeepLineVisible()
+{
+    if (IsRectEmpty(&m_rcExclude) || !FindMenuWindow())
+        return;
+    RECT rc, rcOver;
+    if (!GetWindowRect(m_hMenuWnd, &rc) || !IntersectRect(&rcOver, &rc, &m_rcExclude))
+        return;
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    if (!GetMonitorInfoW(MonitorFromRect(&m_rcExclude, MONITOR_DEFAULTTONEAREST), &mi))
+        return;
+    int y = m_rcExclude.top - (rc.bottom - rc.top);
+    if (y < mi.rcMonitor.top)
+        return;   // no room above either: the platform's place stands
+    DebugLog(L"Menu moved above the line (%d)\n", y);
+    SetWindowPos(m_hMenuWnd, NULL, rc.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

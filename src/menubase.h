@@ -17,6 +17,11 @@ class CMenuItem;
 #define ID_TITLE         99
 #define ID_EDITOR_BASE   100
 
+// Posted to the host window by the menu's key filter for the context-menu key or Shift+F10:
+// wParam the highlighted position, lParam the main menu. The child menu opens from the menu's
+// own loop, not from inside the filter.
+#define WM_MENU_CONTEXTKEY (WM_APP + 1)
+
 class CMenuBase
 {
 public:
@@ -32,8 +37,12 @@ public:
     int m_nTipItem;
     int m_nTipState;          // -1 off, 0 hidden, 1 showing
     POINT m_ptMenu;
+    // Screen rectangle the main menu must leave visible: the file line it was asked for. Empty:
+    // none (the menu opens at the mouse cursor).
+    RECT m_rcExclude;
 
     CMenuBase(HWND hHostWnd, int x, int y);
+    void SetExcludeRect(const RECT* prcExclude);
     ~CMenuBase();
 
     // The named places of the main menu's layout (CMenuLayout), and the layout as it is now:
@@ -71,6 +80,9 @@ public:
     void DestroyMainMenu();
 
     void RedrawMenuWindow();
+    // Moves the open main menu above m_rcExclude when it covers it and there is room above: what
+    // TrackPopupMenuEx's exclusion rectangle does on Windows, for platforms that ignore it.
+    void KeepLineVisible();
     // Sets m_hMenuWnd to the window that shows the main menu, among this thread's menu windows,
     // unless it holds that window already; false when none shows it.
     bool FindMenuWindow();
@@ -79,7 +91,8 @@ public:
     int ShowMainMenu(CFileGroup* pGroup);
     int OnMainCommand(int nId);
     int LoadChildMenu();
-    int ShowChildMenu();
+    // At the point given (from the keyboard: beside the item), else at the mouse cursor.
+    int ShowChildMenu(const POINT* pptAt = NULL);
     int OnChildCommand(int nId);
     int SetOnlyOpen(int nPosition);
     int AssociateAndOpen(int nPosition);
@@ -90,6 +103,13 @@ public:
     int ModifyEditor();
     int ShowAbout();
     int OnMenuRButtonUp(int nPosition, HMENU hMenu);
+    // The keyboard's way to the child menu. OnContextKey (in the key filter): when the main menu
+    // is the innermost open menu and an editor item is highlighted, posts WM_MENU_CONTEXTKEY and
+    // gives true (the key is taken). OnMenuContextKey: that message; opens the child menu beside
+    // the item when it is still highlighted. 1 shown, else 0.
+    bool OnContextKey();
+    int OnMenuContextKey(int nPosition, HMENU hMenu);
+    bool m_bChildShown;   // the child menu is being tracked
     int RemoveEditorItem(int nPosition);
     void CloseMainMenu();
     // After a move in the open menu: when the default slot changed from a separator to an editor

@@ -43,8 +43,15 @@ int CMenuBase::ShowMainMenu(CFileGroup* pGroup)
     SetForegroundWindow(m_hHostWnd);
     int nId;
     {
-        CHeldKeyFilter filter;
-        nId = (int)TrackPopupMenu(m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE, m_ptMenu.x, m_ptMenu.y, 0, m_hHostWnd, NULL);
+        CHeldKeyFilter filter(this);
+        // The file line stays visible: where there is no room below it the menu opens above it
+        // (TPM_VERTICAL: the vertical alignment gives way first, not the horizontal one).
+        TPMPARAMS tpm = {};
+        tpm.cbSize = sizeof(tpm);
+        tpm.rcExclude = m_rcExclude;
+        bool bExclude = !IsRectEmpty(&m_rcExclude);
+        nId = (int)TrackPopupMenuEx(m_hMainMenu, TPM_RETURNCMD | TPM_RECURSE | (bExclude ? TPM_VERTICAL : 0),
+                                    m_ptMenu.x, m_ptMenu.y, m_hHostWnd, bExclude ? &tpm : NULL);
     }
     // Without a message after the tracking, a menu shown next by a window that is not in front
     // may close at once (the platform's advice for TrackPopupMenu).
@@ -179,6 +186,45 @@ int CMenuBase::OnMenuRButtonUp(int nPosition, HMENU hMenu)
     return 1;
 }
 
+bool CMenuBase::OnContextKey()
+{
+    if (m_hMainMenu == NULL || m_bChildShown)
+        return false;
+    int nCount = GetMenuItemCount(m_hMainMenu);
+    for (int nPos = 0; nPos < nCount; nPos++)
+    {
+        if ((GetMenuState(m_hMainMenu, (UINT)nPos, MF_BYPOSITION) & MF_HILITE) == 0)
+            continue;
+        if (!Layout().IsEditorPosition(nPos))
+            return false;
+        PostMessageW(m_hHostWnd, WM_MENU_CONTEXTKEY, (WPARAM)nPos, (LPARAM)m_hMainMenu);
+        return true;
+    }
+    return false;
+}
+
+int CMenuBase::OnMenuContextKey(int nPosition, HMENU hMenu)
+{
+    if (hMenu == NULL || hMenu != m_hMainMenu || m_bChildShown || !Layout().IsEditorPosition(nPosition) ||
+        (GetMenuState(m_hMainMenu, (UINT)nPosition, MF_BYPOSITION) & MF_HILITE) == 0)
+        return 0;
+    HideTooltip();
+    m_nSelIndex = nPosition;
+    // Beside the item, as a submenu would open: the keyboard user's eyes are on it.
+    RECT rcItem;
+    POINT pt;
+    if (FindMenuWindow() && GetMenuItemRect(m_hMenuWnd, m_hMainMenu, (UINT)nPosition, &rcItem))
+    {
+        pt.x = rcItem.right;
+        pt.y = rcItem.top;
+    }
+    else
+        GetCursorPos(&pt);
+    DebugLog(L"Child menu from the keyboard at %d\n", nPosition);
+    ShowChildMenu(&pt);
+    return 1;
+}
+
 int CMenuBase::LoadChildMenu()
 {
     if (m_hChildMenu != NULL)
@@ -195,7 +241,7 @@ int CMenuBase::LoadChildMenu()
     return 1;
 }
 
-int CMenuBase::ShowChildMenu()
+int CMenuBase::ShowChildMenu(const POINT* pptAt)
 {
     if (m_hChildMenu == NULL)
         LoadChildMenu();
@@ -212,9 +258,14 @@ int CMenuBase::ShowChildMenu()
 
     HWND hMainMenuWnd = m_hMenuWnd;
     POINT pt;
-    GetCursorPos(&pt);
+    if (pptAt != NULL)
+        pt = *pptAt;
+    else
+        GetCursorPos(&pt);
+    m_bChildShown = true;
     int nId = (int)TrackPopupMenuEx(m_hChildMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_RECURSE, pt.x, pt.y,
                                     m_hHostWnd, NULL);
+    m_bChildShown = false;
     PostMessageW(m_hHostWnd, WM_NULL, 0, 0);   // as after the main menu's tracking
     // The child menu's window is gone; the main menu's is the one open again.
     m_hMenuWnd = hMainMenuWnd;

@@ -75,6 +75,7 @@ CMenuItem::CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension)
     : CEditorItem(*pItem), m_hIcon(NULL), m_pImage(NULL), m_bEnable(0), m_nMatch(0), m_bTitle(0), m_bOwnIcon(false)
 {
     m_sFullPath[0] = 0;
+    m_sTitle[0] = 0;
     // A result that does not fit the buffer leaves no usable path in it: treat it as not found.
     int nFound;
     {
@@ -111,6 +112,7 @@ CMenuItem::CMenuItem(const WCHAR* pszName, HICON hIcon, int bEnable, int nMatch,
 {
     m_sFullPath[0] = 0;
     SafeCopy(m_sName, _countof(m_sName) - 1, pszName);
+    SafeCopy(m_sTitle, _countof(m_sTitle), bTitle ? pszName : L"");
 }
 
 CMenuItem::~CMenuItem()
@@ -129,6 +131,7 @@ CMenuItem::~CMenuItem()
 int CMenuItem::SetTitle(const WCHAR* pszTitle, int bEnable)
 {
     SafeCopy(m_sName, _countof(m_sName), pszTitle);
+    SafeCopy(m_sTitle, _countof(m_sTitle), pszTitle);
     m_bEnable = bEnable;
     return 1;
 }
@@ -205,7 +208,8 @@ void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
     CGdiSelect font(dc, GetMeasureFont(lpItem->m_nMatch != 0), false);
 
     SIZE size = {};
-    GetTextExtentPointW(dc, lpItem->m_sName, (int)wcslen(lpItem->m_sName), &size);
+    const WCHAR* pszText = lpItem->DrawnText();
+    GetTextExtentPointW(dc, pszText, (int)wcslen(pszText), &size);
     // DrawItemText keeps SM_CXSMICON + 12 pixels left and 12 right of the name: without these
     // margins in the width the widest name would always end in an ellipsis.
     int nWidth = size.cx + GetSystemMetrics(SM_CXSMICON) + TEXT_MARGINS;
@@ -225,7 +229,7 @@ void OnDrawItem(DRAWITEMSTRUCT* lpDIS)
     DrawItemBackground(lpDIS->hDC, &lpDIS->rcItem, bSelected);
     DrawItemIcon(lpDIS->hDC, &lpDIS->rcItem, pItem->m_hIcon, pItem->m_pImage, bSelected, bDisabled);
     bool bBold = pItem->m_bDefault != 0 || pItem->m_nMatch != 0;
-    DrawItemText(lpDIS->hDC, &lpDIS->rcItem, pItem->m_sName, bBold, bSelected, bDisabled, pItem->m_bTitle != 0);
+    DrawItemText(lpDIS->hDC, &lpDIS->rcItem, pItem->DrawnText(), bBold, bSelected, bDisabled, pItem->m_bTitle != 0);
 }
 
 void DrawItemBackground(HDC hDC, const RECT* pRect, bool bSelected)
@@ -290,7 +294,7 @@ UINT ShortenTitle(HDC hDC, const RECT* pRect, const WCHAR* pszText, WCHAR* pszOu
     const UINT nBase = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
     *prcDraw = *pRect;
     RECT rcCalc = *pRect;
-    SafeCopy(pszOut, NAME_CCH, pszText);
+    SafeCopy(pszOut, PATH_CCH, pszText);
     int nLen = (int)wcslen(pszOut);
 
     DRAWTEXTPARAMS dtp = {};

@@ -17,12 +17,17 @@ public:
     int m_bEnable;
     int m_nMatch;
     int m_bTitle;
+    // The title item's whole file name (m_sName holds its first NAME_CCH - 1 units only): the
+    // drawing shortens it in the middle, so its end with the extension must be there.
+    WCHAR m_sTitle[PATH_CCH];
 
     CMenuItem(const CEditorItem* pItem, const WCHAR* pszExtension);
     CMenuItem(const WCHAR* pszName, HICON hIcon, int bEnable, int nMatch, int bTitle);
     ~CMenuItem();
     int SetTitle(const WCHAR* pszTitle, int bEnable);
     int UpdateMatch(const WCHAR* pszExtension);
+    // The text drawn and measured: the whole title for the title item, else m_sName.
+    const WCHAR* DrawnText() const { return m_bTitle ? m_sTitle : m_sName; }
 
 private:
     bool m_bOwnIcon;   // extracted for this record; stock icons are shared
@@ -55,7 +60,7 @@ void DrawGrayIcon(HDC hDestDC, HDC hSrcDC, int x, int y, int nWidth, int nHeight
 // The title as drawn in the rectangle: shortened in the middle when it does not fit, so that the
 // end of the file name stays visible. pszOut holds TITLE_CCH units (the platform may write up to
 // four more characters than the text holds); gives the DrawText flags and the rectangle to use.
-#define TITLE_CCH (NAME_CCH + 4)
+#define TITLE_CCH (PATH_CCH + 4)
 UINT ShortenTitle(HDC hDC, const RECT* pRect, const WCHAR* pszText, WCHAR* pszOut, RECT* prcDraw);
 void DrawItemText(HDC hDC, const RECT* pRect, const WCHAR* pszText, bool bBold, bool bSelected,
                   bool bDisabled, bool bTitle);

@@ -7,9 +7,13 @@
 
 HHOOK CHeldKeyFilter::s_hHook = NULL;
 bool CHeldKeyFilter::s_bEscHeld = false;
+CMenuBase* CHeldKeyFilter::s_pMenu = NULL;
+WPARAM CHeldKeyFilter::s_nTakenKey = 0;
 
-CHeldKeyFilter::CHeldKeyFilter()
+CHeldKeyFilter::CHeldKeyFilter(CMenuBase* pMenu)
 {
+    s_pMenu = pMenu;
+    s_nTakenKey = 0;
     s_bEscHeld = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
     s_hHook = SetWindowsHookExW(WH_MSGFILTER, FilterProc, NULL, GetCurrentThreadId());
 }
@@ -19,11 +23,28 @@ CHeldKeyFilter::~CHeldKeyFilter()
     if (s_hHook != NULL)
         UnhookWindowsHookEx(s_hHook);
     s_hHook = NULL;
+    s_pMenu = NULL;
 }
 
 LRESULT CALLBACK CHeldKeyFilter::FilterProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
     const MSG* pMsg = (const MSG*)lParam;
+    if (nCode == MSGF_MENU && pMsg != NULL && s_pMenu != NULL)
+    {
+        bool bDown = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
+        bool bUp = pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP;
+        bool bContextKey = pMsg->wParam == VK_APPS || (pMsg->wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        if (bDown && bContextKey && s_pMenu->OnContextKey())
+        {
+            s_nTakenKey = pMsg->wParam;
+            return 1;
+        }
+        if (bUp && s_nTakenKey != 0 && pMsg->wParam == s_nTakenKey)
+        {
+            s_nTakenKey = 0;
+            return 1;
+        }
+    }
     if (nCode == MSGF_MENU && pMsg != NULL && pMsg->wParam == VK_ESCAPE)
     {
         if (pMsg->message == WM_KEYUP)

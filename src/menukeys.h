@@ -11,10 +11,16 @@
 // state at opening covers that one.) The filter sees the messages of every menu loop of this
 // thread (MSGF_MENU) while the main menu is tracked, the child menu's included. One at a time:
 // it lives on the stack around the main menu's tracking.
+//
+// The same filter gives the keyboard its way to an editor's child menu: the context-menu key and
+// Shift+F10 open it for the highlighted editor (the menu loop does not pass them on as
+// WM_MENUCHAR, and no WM_CONTEXTMENU comes while a menu is tracked).
+class CMenuBase;
+
 class CHeldKeyFilter
 {
 public:
-    CHeldKeyFilter();
+    explicit CHeldKeyFilter(CMenuBase* pMenu);
     ~CHeldKeyFilter();
     CHeldKeyFilter(const CHeldKeyFilter&) = delete;
     CHeldKeyFilter& operator=(const CHeldKeyFilter&) = delete;
@@ -22,5 +28,7 @@ public:
 private:
     static HHOOK s_hHook;
     static bool s_bEscHeld;
+    static CMenuBase* s_pMenu;
+    static WPARAM s_nTakenKey;   // the context key whose press was taken: its release goes too
     static LRESULT CALLBACK FilterProc(int nCode, WPARAM wParam, LPARAM lParam);
 };

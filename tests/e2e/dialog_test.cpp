@@ -102,9 +102,10 @@ protected:
 
 // ---- About ----
 
-TEST_F(DialogE2ETest, AboutShowsTheVersionAndOpensBothLinksWithTheShell)
+// A build without addresses (the default) shows no address rows: no placeholder reaches the user.
+// The links themselves, with addresses given, are tested in-process (ui/dialogbase_test.cpp).
+TEST_F(DialogE2ETest, AboutShowsTheVersionAndNoAddressWithoutOne)
 {
-    zt::LinkHandlerScope handlers(Stub());
     WriteEditors({EdAt(L"Def", Tool(L"PlainMenu.exe"))});
     HWND hMenu = StartOnTxt();
     ASSERT_NE(nullptr, hMenu);
@@ -114,27 +115,20 @@ TEST_F(DialogE2ETest, AboutShowsTheVersionAndOpensBothLinksWithTheShell)
     EXPECT_EQ(0u, zt::ItemText(hAbout, IDC_ABOUT_VERSION).find(L"Version " ZT_WIDEN(ZORVEL_VERSION_TEXT) L" Unicode ("))
         << zt::ToUtf8(zt::ItemText(hAbout, IDC_ABOUT_VERSION));
     EXPECT_EQ(L"&OK", zt::ItemText(hAbout, IDOK));
+    EXPECT_EQ(L"Free software: use it, share it, mend it.", zt::ItemText(hAbout, IDC_ABOUT_NOTICE));
+    for (int nID : {IDC_ABOUT_HOMEPAGE_LABEL, IDC_ABOUT_HOMEPAGE, IDC_ABOUT_EMAIL_LABEL, IDC_ABOUT_EMAIL})
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hAbout, nID))) << "control " << nID;
+    // The OK button moved up with the rows: nothing visible is left below the notice but it.
+    RECT rcOK, rcNotice, rcClient;
+    GetWindowRect(GetDlgItem(hAbout, IDOK), &rcOK);
+    GetWindowRect(GetDlgItem(hAbout, IDC_ABOUT_NOTICE), &rcNotice);
+    GetClientRect(hAbout, &rcClient);
+    MapWindowPoints(hAbout, NULL, (POINT*)&rcClient, 2);
+    EXPECT_GT(rcOK.top, rcNotice.bottom);
+    EXPECT_LT(rcOK.top - rcNotice.bottom, 40) << "a gap where the rows were";
+    EXPECT_LE(rcOK.bottom, rcClient.bottom);
     zt::ShotOf(hAbout, L"about.bmp");
 
-    // A click on each link hands its target to the shell (the cursor and the link's extent are
-    // checked in-process, where the cursor handles compare).
-    RECT rcLink, rcMail;
-    GetWindowRect(GetDlgItem(hAbout, IDC_ABOUT_HOMEPAGE), &rcLink);
-    GetWindowRect(GetDlgItem(hAbout, IDC_ABOUT_EMAIL), &rcMail);
-    zt::Click((rcLink.left + rcLink.right) / 2, (rcLink.top + rcLink.bottom) / 2);
-    ASSERT_EQ(1u, Starts(1).size()) << "the homepage was not opened";
-    zt::Click((rcMail.left + rcMail.right) / 2, (rcMail.top + rcMail.bottom) / 2);
-    std::vector<zt::StubRecord> starts = Starts(2);
-    ASSERT_EQ(2u, starts.size()) << "the mail address was not opened";
-    const std::wstring sHome = L"https://zorvel.example.org/", sMail = L"mailto:zorvel@example.org";
-    EXPECT_NE(std::wstring::npos, starts[0].sCmd.find(L"\"" + sHome + L"\"")) << zt::ToUtf8(starts[0].sCmd);
-    EXPECT_NE(std::wstring::npos, starts[1].sCmd.find(L"\"" + sMail + L"\"")) << zt::ToUtf8(starts[1].sCmd);
-    std::wstring log = zt::ReadLog();
-    EXPECT_NE(std::wstring::npos, log.find(L"DEGUG " + sHome + L"\r\n"));
-    EXPECT_NE(std::wstring::npos, log.find(L"DEGUG " + sMail + L"\r\n"));
-
-    // Still open after the clicks; Esc ends it and the menu comes back.
-    ASSERT_TRUE(IsWindowVisible(hAbout));
     SetForegroundWindow(hAbout);
     zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hAbout; });
     zt::PressKey(VK_ESCAPE);

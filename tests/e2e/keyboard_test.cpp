@@ -111,3 +111,86 @@ TEST_F(MenuE2ETest, HeldEscRepeatsDoNotCloseTheMenuAFreshPressDoes)
 }
 
 } // namespace
+
+namespace {
+
+// The keyboard's way to an editor's commands: the context-menu key or Shift+F10 on the
+// highlighted editor opens its child menu beside the item, and the child menu's letters work.
+struct ContextKeyCase
+{
+    const char* pszName;
+    WORD vk;
+    bool bShift;
+};
+ZT_PRINT_AS_NAME(ContextKeyCase)
+
+class ContextKeyTest : public MenuE2ETest, public ::testing::WithParamInterface<ContextKeyCase>
+{
+protected:
+    void PressContextKey()
+    {
+        if (GetParam().bShift)
+            zt::KeyDown(VK_SHIFT);
+        zt::PressKey(GetParam().vk);
+        if (GetParam().bShift)
+            zt::KeyUp(VK_SHIFT);
+    }
+    // Def, Alpha, Beta (position 4), Gamma; the pointer rests on the item at the position.
+    HWND OpenWithHighlightAt(int nPosition)
+    {
+        WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a"), Ed(L"Beta", L"-b", L"htm,"), Ed(L"Gamma", L"-g")});
+        StartPanel({L"a.txt"});
+        StartZorvel(L"a.txt");
+        HWND hMenu = WaitForMenu();
+        if (hMenu == NULL)
+            return NULL;
+        POINT pt = zt::Center(zt::ItemRects(hMenu, zt::Layout(true, 3))[nPosition]);
+        zt::MoveMouse(pt.x, pt.y);
+        Sleep(300);
+        return hMenu;
+    }
+};
+
+TEST_P(ContextKeyTest, OpensTheChildMenuOfTheHighlightedEditor)
+{
+    HWND hMenu = OpenWithHighlightAt(4);
+    ASSERT_NE(nullptr, hMenu);
+    RECT rcBeta = zt::ItemRects(hMenu, zt::Layout(true, 3))[4];
+    PressContextKey();
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return zt::FindMenuWindows(m_zorvel.Pid()).size() >= 2; }))
+        << "no child menu; log:\n" << zt::ToUtf8(zt::ReadLog());
+    // Beside the item, not at the pointer in its middle.
+    std::vector<HWND> menus = zt::FindMenuWindows(m_zorvel.Pid());
+    bool bBeside = false;
+    for (HWND h : menus)
+    {
+        RECT rc;
+        GetWindowRect(h, &rc);
+        bBeside = bBeside || (h != hMenu && rc.left >= rcBeta.right - 4);
+    }
+    EXPECT_TRUE(bBeside);
+    zt::PressKey('A');   // "&Associate and Open"
+    ExpectZorvelEnds();
+    EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-b", L"a.txt")}, Launched(1));
+    EXPECT_EQ(L"htm,txt,", Ini(L"Program2", L"Type"));
+}
+
+TEST_P(ContextKeyTest, DoesNothingOnAnItemThatIsNoEditor)
+{
+    HWND hMenu = OpenWithHighlightAt(8);   // "Settings..."
+    ASSERT_NE(nullptr, hMenu);
+    PressContextKey();
+    EXPECT_FALSE(zt::WaitUntil(1000, [&] { return zt::FindMenuWindows(m_zorvel.Pid()).size() >= 2; }));
+    if (!zt::FindMenuWindows(m_zorvel.Pid()).empty())
+        zt::PressKey(VK_ESCAPE);
+    ExpectZorvelEnds();
+    EXPECT_TRUE(Launched(0).empty());
+    EXPECT_EQ(L"htm,", Ini(L"Program2", L"Type"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ContextKeyTest,
+                         ::testing::Values(ContextKeyCase{"ContextMenuKey", VK_APPS, false},
+                                           ContextKeyCase{"ShiftF10", VK_F10, true}),
+                         [](const ::testing::TestParamInfo<ContextKeyCase>& info) { return std::string(info.param.pszName); });
+
+} // namespace

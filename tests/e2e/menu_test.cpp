@@ -38,6 +38,43 @@ TEST_F(MenuE2ETest, OpensBelowTheCurrentLineAQuarterAlongIt)
     EXPECT_TRUE(Launched(0).empty());
 }
 
+// Near the bottom of the screen there is no room below the line: the menu opens above it, and
+// the line it was asked for stays visible.
+TEST_F(MenuE2ETest, OpensAboveTheCurrentLineAtTheBottomOfTheScreen)
+{
+    WriteIni({Ed(L"Each", L"-e", L"txt,"), Ed(L"Second", L"-s"), Ed(L"Third", L"-t")});
+    StartPanel({L"one.txt", L"two.txt", L"three.txt"}, 2);
+    auto LineOnScreen = [&] {
+        RECT rcLine = {}, rcList = {};
+        SendMessageW(m_tc.List(), LB_GETITEMRECT, 2, (LPARAM)&rcLine);
+        GetWindowRect(m_tc.List(), &rcList);
+        OffsetRect(&rcLine, rcList.left, rcList.top);
+        return rcLine;
+    };
+    RECT rcMain, rcLine = LineOnScreen();
+    GetWindowRect(m_tc.Main(), &rcMain);
+    int nScreen = GetSystemMetrics(SM_CYSCREEN);
+    // The line's bottom 4 pixels above the screen's.
+    int nTop = rcMain.top + (nScreen - 4 - rcLine.bottom);
+    ASSERT_TRUE(SetWindowPos(m_tc.Main(), NULL, rcMain.left, nTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    ASSERT_TRUE(zt::WaitUntil(3000, [&] { return LineOnScreen().bottom == nScreen - 4; }));
+    rcLine = LineOnScreen();
+    StartZorvel(L"three.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    RECT rc, rcOver;
+    GetWindowRect(hMenu, &rc);
+    EXPECT_FALSE(IntersectRect(&rcOver, &rc, &rcLine))
+        << "menu " << rc.left << "," << rc.top << "-" << rc.right << "," << rc.bottom << " line " << rcLine.top;
+    EXPECT_EQ(rcLine.top, rc.bottom) << "the menu ends where the line begins";
+    EXPECT_GE(rc.top, 0);
+    // Where it is drawn is where it is clicked.
+    ClickItem(hMenu, Layout(true, 2), 3);
+    ExpectZorvelEnds();
+    EXPECT_EQ((std::vector<std::wstring>{EachCmd(L"-s", L"one.txt"), EachCmd(L"-s", L"two.txt"), EachCmd(L"-s", L"three.txt")}),
+              Launched(3));
+}
+
 TEST_F(MenuE2ETest, OpensAtTheMouseCursorWithPositionOne)
 {
     WriteIni({Ed(L"Each", L"-e", L"txt,")}, {{L"Position", L"1"}});

@@ -92,16 +92,16 @@ protected:
     void CopyLanguages()
     {
         CreateDirectoryW((m_prog.Dir() + L"language").c_str(), NULL);
-        for (const wchar_t* p : {L"German.lng", L"French.lng", L"Russian.lng"})
+        for (const wchar_t* p : {L"English.lng", L"German.lng", L"French.lng", L"Russian.lng"})
             CopyFileW((zt::ExeDir() + L"language\\" + p).c_str(), (m_prog.Dir() + L"language\\" + p).c_str(), FALSE);
     }
     // Starts Zorvel, answers message 80 and waits for Settings.
-    void Open(const std::wstring& sTitle = L"Zorvel Settings")
+    void Open(const std::wstring& sTitle = L"Zorvel Settings", const std::wstring& sHint = L"shortcut key F4")
     {
         ASSERT_TRUE(m_proc.Start(m_prog.Exe(), L""));
         HWND hBox = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel", 15000);
         ASSERT_NE(nullptr, hBox) << "no message 80";
-        EXPECT_NE(std::wstring::npos, zt::MessageBoxText(hBox).find(L"shortcut key F4"));
+        EXPECT_NE(std::wstring::npos, zt::MessageBoxText(hBox).find(sHint));
         PostMessageW(hBox, WM_COMMAND, IDOK, 0);
         m_hDlg = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", sTitle, 15000);
         ASSERT_NE(nullptr, m_hDlg) << "no Settings dialog after message 80";
@@ -802,8 +802,8 @@ TEST_F(SettingsTest, OptionsWithAnotherLanguageRelabelsSettingsAtOnce)
     HWND hOpt = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel Options", 10000);
     ASSERT_NE(nullptr, hOpt);
     CComboBox lang(hOpt, IDC_OPTIONS_LANGUAGE);
-    ASSERT_EQ(3, lang.GetCount());
-    lang.SetCurSel(1);   // French, German, Russian: sorted
+    ASSERT_EQ(4, lang.GetCount());
+    lang.SetCurSel(2);   // English, French, German, Russian: sorted
     EXPECT_EQ(L"German - Deutsch", WindowText(lang));
     ClickControl(hOpt, IDOK);
     ASSERT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hOpt); }));
@@ -814,6 +814,31 @@ TEST_F(SettingsTest, OptionsWithAnotherLanguageRelabelsSettingsAtOnce)
     zt::ShotOf(m_hDlg, L"settings-german.bmp");
     Close(IDCANCEL);
     EXPECT_EQ(L"German", Read(L"Options", L"Language")) << "Options wrote it even though Settings was cancelled";
+}
+
+// Once another language is chosen, the list still offers the way back: the English file, whose
+// texts are the built-in ones, relabels everything in English again.
+TEST_F(SettingsTest, OptionsSwitchBackToEnglish)
+{
+    CopyLanguages();
+    ASSERT_TRUE(zt::WriteIni(Ini(), {Editor(L"Def", L"", L"txt,")}, {{L"Language", L"German"}}));
+    Open(L"Zorvel - Einstellungen", L"F4");
+    ClickControl(m_hDlg, IDC_SETTINGS_OPTIONS);
+    HWND hOpt = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel - Optionen", 10000);
+    ASSERT_NE(nullptr, hOpt) << "no German Options dialog";
+    HWND hLang = GetDlgItem(hOpt, IDC_OPTIONS_LANGUAGE);
+    EXPECT_EQ(L"German - Deutsch", WindowText(hLang));
+    ASSERT_EQ(4, (int)SendMessageW(hLang, CB_GETCOUNT, 0, 0));
+    SendMessageW(hLang, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(L"English - English", WindowText(hLang));
+    ClickControl(hOpt, IDOK);
+    ASSERT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hOpt); }));
+    ASSERT_TRUE(zt::WaitUntil(5000, [&] { return WindowText(m_hDlg) == L"Zorvel Settings"; }))
+        << "Settings still titled " << zt::ToUtf8(WindowText(m_hDlg));
+    EXPECT_EQ(L"&Add", WindowText(GetDlgItem(m_hDlg, IDC_SETTINGS_ADD)));
+    EXPECT_EQ(L"&Cancel", WindowText(GetDlgItem(m_hDlg, IDCANCEL)));
+    Close(IDOK);
+    EXPECT_EQ(L"English", Read(L"Options", L"Language"));
 }
 
 // The screen resolution that processes started from now on see (Wine reads it at a process's

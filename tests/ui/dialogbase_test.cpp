@@ -6,6 +6,8 @@
 #include "menusupport.h"
 #include "resource.h"
 #include "globals.h"
+#include "language.h"
+#include "standin.h"
 
 namespace {
 
@@ -231,11 +233,15 @@ TEST(DialogBaseTest, MissingTemplateFailsWithoutShowingAnything)
     EXPECT_EQ(0, dlg.End(IDOK));
 }
 
+// Addresses of the links' tests; a build may give its own (version.h), the default has none.
+const WCHAR kHome[] = L"https://zorvel.test/home/";
+const WCHAR kMail[] = L"zorvel@zorvel.test";
+
 // The links: only their text reacts to the mouse, with the hand cursor; the labels beside them
 // keep the arrow.
 TEST(AboutDialogTest, HandCursorOverTheLinkTextOnly)
 {
-    CDialogAbout dlg(IDD_ABOUT, zt::EnsureHost());
+    CDialogAbout dlg(IDD_ABOUT, zt::EnsureHost(), kHome, kMail);
     bool bHandOnLink = false, bArrowOnLabel = false, bArrowBeside = false, bFontUnderlined = false;
     zt::Helper helper([&] {
         HWND h = WaitForOtherDialog(NULL, 10000);
@@ -266,6 +272,67 @@ TEST(AboutDialogTest, HandCursorOverTheLinkTextOnly)
     EXPECT_TRUE(bArrowOnLabel);
     EXPECT_TRUE(bArrowBeside) << "the link reaches beyond its text";
     EXPECT_TRUE(bFontUnderlined);
+}
+
+// A click on each link hands its target to the shell: the homepage as it stands, the e-mail
+// address after "mailto:". The stub registered for both schemes records what it was given.
+TEST(AboutDialogTest, ClickedLinksGoToTheShell)
+{
+    zt::TempDir work(L"about");
+    std::wstring sLog = work.File(L"stub.txt");
+    SetEnvironmentVariableW(L"ZORVEL_STUB_LOG", sLog.c_str());   // the shell's children inherit it
+    zt::LinkHandlerScope handlers(zt::StubEditorPath());
+    CDialogAbout dlg(IDD_ABOUT, zt::EnsureHost(), kHome, kMail);
+    std::vector<zt::StubRecord> starts;
+    bool bShown = false;
+    zt::Helper helper([&] {
+        HWND h = WaitForOtherDialog(NULL, 10000);
+        if (h == NULL)
+            return;
+        bShown = IsWindowVisible(GetDlgItem(h, IDC_ABOUT_HOMEPAGE)) && IsWindowVisible(GetDlgItem(h, IDC_ABOUT_EMAIL_LABEL)) &&
+                 zt::ItemText(h, IDC_ABOUT_HOMEPAGE) == kHome && zt::ItemText(h, IDC_ABOUT_EMAIL) == kMail;
+        for (int nID : {IDC_ABOUT_HOMEPAGE, IDC_ABOUT_EMAIL})
+        {
+            PostMessageW(h, WM_COMMAND, MAKEWPARAM(nID, STN_CLICKED), (LPARAM)GetDlgItem(h, nID));
+            size_t nWanted = nID == IDC_ABOUT_HOMEPAGE ? 1 : 2;
+            zt::WaitUntil(15000, [&] {
+                starts = zt::StartRecords(zt::ReadStubRecords(sLog));
+                return starts.size() >= nWanted;
+            });
+        }
+        PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDCANCEL, dlg.ShowModal());
+    SetEnvironmentVariableW(L"ZORVEL_STUB_LOG", NULL);
+    EXPECT_TRUE(bShown) << "both rows with their addresses";
+    ASSERT_EQ(2u, starts.size());
+    EXPECT_NE(std::wstring::npos, starts[0].sCmd.find(std::wstring(L"\"") + kHome + L"\"")) << zt::ToUtf8(starts[0].sCmd);
+    EXPECT_NE(std::wstring::npos, starts[1].sCmd.find(std::wstring(L"\"mailto:") + kMail + L"\"")) << zt::ToUtf8(starts[1].sCmd);
+}
+
+// The notice line is a text of the language table, like the title and the OK button.
+TEST(AboutDialogTest, NoticeLineFollowsTheLanguage)
+{
+    ResetLanguageTable();
+    ASSERT_EQ(1, LoadLanguage(L"German"));
+    CDialogAbout dlg(IDD_ABOUT, zt::EnsureHost());
+    std::wstring sNotice, sTitle;
+    zt::Helper helper([&] {
+        HWND h = WaitForOtherDialog(NULL, 10000);
+        if (h == NULL)
+            return;
+        sNotice = zt::ItemText(h, IDC_ABOUT_NOTICE);
+        WCHAR s[128] = {};
+        GetWindowTextW(h, s, _countof(s));
+        sTitle = s;
+        PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDCANCEL, dlg.ShowModal());
+    std::wstring sGerman = g_pszLangText[IDS_ABOUT_NOTICE];
+    ResetLanguageTable();
+    EXPECT_EQ(L"Freie Software: nutzen, teilen, verbessern.", sNotice);
+    EXPECT_EQ(sGerman, sNotice);
+    EXPECT_NE(std::wstring(GetBuiltInLangString(IDS_ABOUT_TITLE)), sTitle);
 }
 
 } // namespace

@@ -289,6 +289,36 @@ INSTANTIATE_TEST_SUITE_P(
                   200, true}),
     [](const ::testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.pszName); });
 
+// Names up to the longest a file name can be: the title record keeps the whole name, and the
+// shortening starts from all of it, so the end with the extension is drawn.
+class LongTitleTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongTitleTest, KeepsTheExtensionOfTheWholeName)
+{
+    Canvas canvas(600, 20, RGB(255, 255, 255));
+    int nLength = GetParam();
+    std::wstring sName(nLength - 14, L'L');
+    sName += L"-end-part.text";   // 14 characters
+    ASSERT_EQ((size_t)nLength, sName.size());
+    CMenuItem title(L"x", NULL, 1, 1, 1);
+    title.SetTitle(sName.c_str(), 1);
+    EXPECT_EQ(sName, std::wstring(title.DrawnText())) << "the record keeps the whole name";
+    CMenuItem made(sName.c_str(), NULL, 1, 1, 1);
+    EXPECT_EQ(sName, std::wstring(made.DrawnText()));
+
+    RECT rc = {10, 0, 310, 20};
+    WCHAR sOut[TITLE_CCH];
+    RECT rcDraw;
+    ShortenTitle(canvas.DC(), &rc, title.DrawnText(), sOut, &rcDraw);
+    std::wstring sShort = sOut;
+    EXPECT_LT(sShort.size(), sName.size());
+    EXPECT_NE(std::wstring::npos, sShort.find(L"...")) << zt::ToUtf8(sShort);
+    ASSERT_GE(sShort.size(), 14u);
+    EXPECT_EQ(L"-end-part.text", sShort.substr(sShort.size() - 14)) << zt::ToUtf8(sShort);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongTitleTest, ::testing::Values(127, 128, 200, 259));
+
 TEST(TitleShortening, TooNarrowForTwoCharactersUsesAnEndEllipsis)
 {
     Canvas canvas(100, 20, RGB(255, 255, 255));

@@ -134,4 +134,32 @@ TEST_P(ShippedLanguageTest, MnemonicsDifferWithinADialog)
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedLanguageTest, ::testing::ValuesIn(s_aShipped),
                          [](const ::testing::TestParamInfo<ShippedCase>& i) { return std::string(i.param.pszName); });
 
+// The English file gives the built-in texts, every one of them: choosing it after another
+// language brings back each text, also those that the other language gave.
+class EnglishLanguageTest : public ShippedLanguageTest {};
+
+TEST_F(EnglishLanguageTest, GivesEveryBuiltInText)
+{
+    ASSERT_EQ(1, LoadLanguage(L"English")) << "language\\English.lng must lie next to the test programs";
+    for (int i = 0; i < LANG_STRING_COUNT; i++)
+    {
+        EXPECT_NE(GetBuiltInLangString(i), g_pszLangText[i]) << "id " << i << " missing or rejected";
+        EXPECT_STREQ(GetBuiltInLangString(i), g_pszLangText[i]) << "id " << i;
+    }
+    std::string sBytes = zt::ReadBytes(zt::ExeDir() + L"language\\English.lng");
+    EXPECT_EQ("English", sBytes.substr(0, sBytes.find_first_of("\r\n")));
+}
+
+TEST_F(EnglishLanguageTest, SwitchingBackFromEachTranslation)
+{
+    for (const ShippedCase& c : s_aShipped)
+    {
+        ASSERT_EQ(1, LoadLanguage(c.pszLanguage));
+        ASSERT_STRNE(GetBuiltInLangString(c.nSampleId), g_pszLangText[c.nSampleId]) << c.pszName;
+        ASSERT_EQ(1, LoadLanguage(L"English"));
+        for (int i = 0; i < LANG_STRING_COUNT; i++)
+            EXPECT_STREQ(GetBuiltInLangString(i), g_pszLangText[i]) << c.pszName << ", id " << i;
+    }
+}
+
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(LanguageTest, NumberingRules)
     std::wstring sName = Write(
         " 5=Close it\n"
         " 0=x\n"
-        "89=x\n"
+        "90=x\n"
         "-1=x\n"
         "abc=x\n"
         "7\n"
@@ -384,7 +384,7 @@ TEST_F(LanguageIniTest, NoLanguageConfiguredKeepsTheBuiltInTexts)
 {
     EXPECT_STREQ(L"&OK", GetLangString(2));
     EXPECT_TRUE(g_bLangLoaded);
-    EXPECT_STREQ(L"", GetLangString(89));   // out of range: an empty text, not a stray read
+    EXPECT_STREQ(L"", GetLangString(LANG_STRING_COUNT));   // out of range: an empty text, not a stray read
     EXPECT_STREQ(L"", GetLangString(-1));
 }
 
