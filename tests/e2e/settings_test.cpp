@@ -826,11 +826,11 @@ TEST_F(SettingsTest, OptionsSwitchBackToEnglish)
     ClickControl(m_hDlg, IDC_SETTINGS_OPTIONS);
     HWND hOpt = zt::WaitForProcessWindow(m_proc.Pid(), L"#32770", L"Zorvel - Optionen", 10000);
     ASSERT_NE(nullptr, hOpt) << "no German Options dialog";
-    HWND hLang = GetDlgItem(hOpt, IDC_OPTIONS_LANGUAGE);
-    EXPECT_EQ(L"German - Deutsch", WindowText(hLang));
-    ASSERT_EQ(4, (int)SendMessageW(hLang, CB_GETCOUNT, 0, 0));
-    SendMessageW(hLang, CB_SETCURSEL, 0, 0);
-    EXPECT_EQ(L"English - English", WindowText(hLang));
+    CComboBox lang(hOpt, IDC_OPTIONS_LANGUAGE);
+    EXPECT_EQ(L"German - Deutsch", WindowText(lang));
+    ASSERT_EQ(4, lang.GetCount());
+    lang.SetCurSel(0);
+    EXPECT_EQ(L"English - English", WindowText(lang));
     ClickControl(hOpt, IDOK);
     ASSERT_TRUE(zt::WaitUntil(10000, [&] { return !IsWindow(hOpt); }));
     ASSERT_TRUE(zt::WaitUntil(5000, [&] { return WindowText(m_hDlg) == L"Zorvel Settings"; }))
