@@ -159,6 +159,65 @@ static bool GetLogCandidate(int nCandidate, WCHAR* pszPath)
     return LogFileIn(pszPath, n - 1);
 }
 
+// The log is cut back once per run, before the run's first text: past LOG_LIMIT_BYTES only the
+// newest LOG_KEEP_BYTES or so stay, from a line start, so that the cut happens only every few
+// hundred runs. Cut in place rather than moved aside to "Zorvel.log.old": a rename needs the right
+// to create files in the folder (the root of the system drive refuses it to standard users) and
+// would leave a new file with the folder's default security instead of the rights the log has.
+// The file is opened sharing reads only: a program that has it open for writing (another Zorvel
+// appending) makes the open fail, and the log is then left as it is for this run.
+static WCHAR s_aCappedLogPath[LOG_CANDIDATES][PATH_CCH];
+
+static void CapLogFile(int nCandidate, const WCHAR* pszPath)
+{
+    if (wcscmp(s_aCappedLogPath[nCandidate], pszPath) == 0)
+        return;
+    SafeCopy(s_aCappedLogPath[nCandidate], PATH_CCH, pszPath);
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(pszPath, GetFileExInfoStandard, &info) ||
+        ((ULONGLONG)info.nFileSizeHigh << 32 | info.nFileSizeLow) <= LOG_LIMIT_BYTES)
+        return;
+    HANDLE hFile = CreateFileW(pszPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return;
+    LARGE_INTEGER nSize;
+    if (GetFileSizeEx(hFile, &nSize) && nSize.QuadPart > LOG_LIMIT_BYTES)
+    {
+        // Copied forward in blocks: the part kept always lies behind the place it goes to.
+        char sBlock[16384];
+        LARGE_INTEGER nRead, nWrite = {};
+        nRead.QuadPart = nSize.QuadPart - LOG_KEEP_BYTES;
+        bool bLineStart = false, bOk = true;
+        DWORD n = 0;
+        while (bOk && SetFilePointerEx(hFile, nRead, NULL, FILE_BEGIN) &&
+               (bOk = ReadFile(hFile, sBlock, sizeof(sBlock), &n, NULL) != FALSE) && n > 0)
+        {
+            nRead.QuadPart += n;
+            DWORD nFrom = 0;
+            if (!bLineStart)
+            {
+                // The kept part starts after the first line end in it (a line feed is never a
+                // trail byte of a double-byte character).
+                while (nFrom < n && sBlock[nFrom] != '\n')
+                    nFrom++;
+                if (nFrom == n)
+                    continue;
+                nFrom++;
+                bLineStart = true;
+            }
+            DWORD nWritten = 0;
+            bOk = SetFilePointerEx(hFile, nWrite, NULL, FILE_BEGIN) &&
+                  WriteFile(hFile, sBlock + nFrom, n - nFrom, &nWritten, NULL) && nWritten == n - nFrom;
+            nWrite.QuadPart += nWritten;
+        }
+        // Whatever was copied is a whole tail of the log; after a failed copy the file ends there.
+        if (SetFilePointerEx(hFile, nWrite, NULL, FILE_BEGIN))
+            SetEndOfFile(hFile);
+    }
+    CloseHandle(hFile);
+}
+
 static HANDLE OpenLogFile()
 {
     if (s_hLog != INVALID_HANDLE_VALUE && wcscmp(s_sOpenLogPath, g_szLogPath) == 0)
@@ -169,7 +228,10 @@ static HANDLE OpenLogFile()
     for (int i = 0; i < LOG_CANDIDATES && hLog == INVALID_HANDLE_VALUE; i++)
     {
         if (GetLogCandidate(i, sPath))
+        {
+            CapLogFile(i, sPath);
             hLog = CreateLogFile(sPath);
+        }
     }
     if (hLog != INVALID_HANDLE_VALUE && s_bKeepLogOpen)
     {

@@ -44,6 +44,9 @@ int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...);
 // Where the log goes when that file can be created; else "Zorvel.log" goes next to the
 // executable, else into %TEMP%. Tests point it elsewhere.
 extern WCHAR g_szLogPath[PATH_CCH];
+// A log longer than this at a run's first text is cut back to about its newest LOG_KEEP_BYTES.
+#define LOG_LIMIT_BYTES (1024 * 1024)
+#define LOG_KEEP_BYTES  (512 * 1024)
 // The program keeps the log file open between texts while it works, instead of opening and
 // closing it for every text; it closes it (CloseDebugLog) whenever it waits for the user or for
 // an editor, and message boxes close it themselves, so that the file is never held open while

@@ -1,6 +1,6 @@
-// The diagnostics log: appended text, CR LF line ends, the 4095-character cut, and the end of a
-// text at the first character the code page cannot hold; the same whether the file is opened for
-// every text or kept open between texts, as the program keeps it.
+// The diagnostics log: appended text, CR LF line ends, the 4095-character cut, the end of a text
+// at the first character the code page cannot hold, and the cut of a log past its limit; the same
+// whether the file is opened for every text or kept open between texts, as the program keeps it.
 #include <gtest/gtest.h>
 #include "testsupport.h"
 #include "commander.h"
@@ -8,6 +8,7 @@
 #include "pathutil.h"
 #include "utility.h"
 #include <locale.h>
+#include <stdio.h>
 #include <string>
 
 namespace {
@@ -90,6 +91,73 @@ TEST_P(LogTest, LongestTextInADoubleByteCodePageIsWrittenWhole)
     for (int i = 0; i < 2047; i++)
         sExpected += sLine;
     EXPECT_EQ(sExpected, Log());
+}
+
+// Numbered lines of 14 bytes up to exactly nBytes (the last one cut short).
+std::string OldLog(size_t nBytes)
+{
+    std::string s;
+    char sLine[32];
+    for (int i = 0; s.size() < nBytes; i++)
+    {
+        snprintf(sLine, sizeof(sLine), "line %07d\r\n", i);
+        s += sLine;
+    }
+    s.resize(nBytes);
+    return s;
+}
+
+// A log past the limit at the run's first text keeps its newest part from a line start; one at
+// the limit stays whole.
+TEST_P(LogTest, LogPastTheLimitKeepsItsNewestLines)
+{
+    struct Case
+    {
+        const WCHAR* pszName;
+        size_t nBytes;
+        bool bCut;
+    } cases[] = {
+        {L"small.log", 1000, false},
+        {L"atlimit.log", LOG_LIMIT_BYTES, false},
+        {L"justpast.log", LOG_LIMIT_BYTES + 1, true},
+        {L"farpast.log", 8 * LOG_LIMIT_BYTES + 5, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::wstring sPath = m_dir.File(c.pszName);
+        std::string sOld = OldLog(c.nBytes);
+        ASSERT_TRUE(zt::WriteTextFile(sPath, sOld));
+        SafeCopy(g_szLogPath, PATH_CCH, sPath.c_str());
+        DebugLog(L"new\n");
+        DebugLog(L"more\n");   // the same run: no second cut
+        std::string sExpected = sOld;
+        if (c.bCut)
+            sExpected = sOld.substr(sOld.find('\n', sOld.size() - LOG_KEEP_BYTES) + 1);
+        sExpected += "new\r\nmore\r\n";
+        std::string sLog = zt::ReadBytes(sPath);
+        EXPECT_EQ(sExpected.size(), sLog.size()) << c.nBytes;
+        EXPECT_TRUE(sExpected == sLog) << c.nBytes << " starts " << sLog.substr(0, 20);
+    }
+}
+
+// Another program that has the log open for writing (another Zorvel appending) keeps it whole: the
+// cut waits for a later run, and the texts are appended as ever.
+TEST_P(LogTest, LogHeldOpenByAnotherProgramIsNotCut)
+{
+    std::wstring sPath = m_dir.File(L"held.log");
+    std::string sOld = OldLog(2 * LOG_LIMIT_BYTES);
+    ASSERT_TRUE(zt::WriteTextFile(sPath, sOld));
+    HANDLE hOther = CreateFileW(sPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
+    SafeCopy(g_szLogPath, PATH_CCH, sPath.c_str());
+    DebugLog(L"new\n");
+    DWORD n = 0;
+    WriteFile(hOther, "other\r\n", 7, &n, NULL);
+    CloseHandle(hOther);
+    CloseDebugLog();
+    EXPECT_TRUE(sOld + "new\r\nother\r\n" == zt::ReadBytes(sPath));
+    EXPECT_EQ(sOld.size() + 12, zt::ReadBytes(sPath).size());
 }
 
 // The program's way: the file stays open between texts for the path it was opened with, and is
