@@ -161,8 +161,9 @@ BOOL CDialogSettings::OnInitDialog()
         return TRUE;
     }
     LoadWindowSettings();
-    // Its own taskbar button: the owner is a hidden tool window.
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_APPWINDOW);
+    // Its own taskbar button: the owner is a hidden tool window. Added to the styles the window
+    // has (the dialog's keyboard handling and frame among them), not in their place.
+    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
     return SetDialogIcon();
 }
 
