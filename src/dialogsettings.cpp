@@ -192,8 +192,9 @@ bool CDialogSettings::LoadList()
 {
     CIniConfig ini;
     int nCount = ini.GetCount();
+    // 32-bit colour: only with the alpha channel do icons keep their soft edges.
     HIMAGELIST hImages = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                          ILC_COLORDDB | ILC_MASK, nCount > 0 ? nCount : 1, 2);
+                                          ILC_COLOR32 | ILC_MASK, nCount > 0 ? nCount : 1, 2);
     ImageList_SetBkColor(hImages, GetSysColor(COLOR_WINDOW));
     ImageList_AddIcon(hImages, LoadIconW(NULL, IDI_ERROR));
     m_list.SetImageList(hImages, LVSIL_SMALL);

@@ -140,4 +140,17 @@ TEST(SettingsWindow, TaskbarButtonIsAddedToTheExtendedStyles)
     EXPECT_EQ(dlg.m_nExStyleBefore | WS_EX_APPWINDOW, dlg.m_nExStyleAfter) << std::hex << dlg.m_nExStyleBefore;
 }
 
+// An alpha icon's soft edge drawn from the list's image list on white: blended half way, where a
+// list without the alpha channel draws it black.
+TEST(SettingsWindow, ListIconsKeepTheirSoftEdges)
+{
+    ASSERT_NE(nullptr, zt::EnsureHost());
+    zt::IniScope ini;
+    ASSERT_TRUE(ini.Write({}));
+    ProbedSettings dlg;
+    EXPECT_EQ(IDCANCEL, dlg.ShowModal());
+    EXPECT_GT(dlg.m_nSoftEdge, 0x60);
+    EXPECT_LT(dlg.m_nSoftEdge, 0xA0);
+}
+
 } // namespace
