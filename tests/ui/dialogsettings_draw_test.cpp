@@ -55,8 +55,8 @@ TEST(SettingsDraw, FirstRowBoldOnTheLightBackgroundOthersDefault)
     DeleteDC(hDC);
 }
 
-// A small icon all black at half opacity, as the soft edge of an alpha icon is.
-HICON HalfOpaqueIcon(int cx, int cy)
+// A 32-bit top-down DIB section of cx by cy pixels; *ppBits its pixels.
+HBITMAP MakeDib32(HDC hDC, int cx, int cy, void** ppBits)
 {
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -65,8 +65,14 @@ HICON HalfOpaqueIcon(int cx, int cy)
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(hDC, &bi, DIB_RGB_COLORS, ppBits, NULL, 0);
+}
+
+// A small icon all black at half opacity, as the soft edge of an alpha icon is.
+HICON HalfOpaqueIcon(int cx, int cy)
+{
     void* pBits = nullptr;
-    HBITMAP hColor = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    HBITMAP hColor = MakeDib32(NULL, cx, cy, &pBits);
     if (hColor == NULL)
         return NULL;
     for (int i = 0; i < cx * cy; i++)
@@ -106,16 +112,9 @@ public:
         HICON hIcon = HalfOpaqueIcon(cx, cy);
         int nImage = ImageList_AddIcon(hImages, hIcon);
         DestroyIcon(hIcon);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = cx;
-        bi.bmiHeader.biHeight = -cy;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
         void* pBits = nullptr;
         HDC hDC = CreateCompatibleDC(NULL);
-        HBITMAP hTarget = CreateDIBSection(hDC, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
+        HBITMAP hTarget = MakeDib32(hDC, cx, cy, &pBits);
         HGDIOBJ hOld = SelectObject(hDC, hTarget);
         for (int i = 0; i < cx * cy; i++)
             ((DWORD*)pBits)[i] = 0x00FFFFFF;
