@@ -57,7 +57,7 @@ e2e_tests=(MenuE2ETest.ArrowsAndEnterChooseAnEditor
            BackgroundTest.GroupsOpenInOrderEachFileOrAsOneListMergedAcrossGroups
            SettingsTest.StartWithoutAFileOpensSettingsAndCancelWritesNothing
            SettingsTest.FirstStartIsCentredAndOkWritesTheWindowSettings
-           DialogE2ETest.AboutShowsTheVersionAndOpensBothLinksWithTheShell)
+           DialogE2ETest.AboutShowsTheVersionAndNoAddressWithoutOne)
 filter=$(IFS=:; echo "${e2e_tests[*]}")
 
 windows_path() { local p; p="Z:$(realpath -m "$1")"; echo "${p//\//\\}"; }
