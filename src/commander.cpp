@@ -251,7 +251,7 @@ void CCommander::AdjustDir(const WCHAR* pszCurrent)
     // The base folder is the command line's folder less the line's folder prefix. When the
     // folder does not end with that prefix, no base can be derived from it: keep the folder.
     if (nLen > nDirLen ||
-        CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, pszTail, nLen, pszCurrent, nLen) != CSTR_EQUAL)
+        CompareNoCase(pszTail, nLen, pszCurrent, nLen) != 0)
     {
         DebugLog(L"folder prefix does not match, m_sDir kept\n");
         return;
@@ -348,8 +348,9 @@ void CCommander::AddFile(WCHAR* pszFile)
     {
         const WCHAR* pszGroupExt = pGroup->m_sExtension ? pGroup->m_sExtension : L"";
         DebugLog(L"\tAddFile current %d, ext=%s, groupext=%s\n", nGroup, pszExt, pszGroupExt);
-        // The kernel's comparison: no extra library to load on this path, which every F4 takes.
-        if (lstrcmpiW(pszExt, pszGroupExt) == 0)
+        // Ordinal, as the file system and the extension matcher compare: a linguistic comparison
+        // follows the user's locale and takes "T\u00ADXT" or "\u00DF" for "TXT" or "ss".
+        if (CompareNoCase(pszExt, pszGroupExt) == 0)
         {
             DebugLog(L"\tAddFile Found %d, ext=%s\n", nGroup, pszExt);
             pGroup->AppendFile(pszFile);

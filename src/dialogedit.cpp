@@ -88,7 +88,7 @@ int CDialogEdit::FindSameProgram(const WCHAR* pszPath)
     for (int i = 0; i < nCount; i++)
     {
         WCHAR sFound[PATH_CCH];
-        if (SearchProgram(m_pConfig->GetPath(i), sFound) != 0 && _wcsicmp(sFound, pszPath) == 0)
+        if (SearchProgram(m_pConfig->GetPath(i), sFound) != 0 && CompareNoCase(sFound, pszPath) == 0)
             return i;
     }
     return -1;

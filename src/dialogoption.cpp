@@ -196,7 +196,7 @@ int CDialogOption::AddLang(const WCHAR* sPattern, const WCHAR* sFile, const WCHA
     WCHAR* pszDot = wcsrchr(sName, L'.');
     if (pszDot != NULL)
         *pszDot = 0;
-    int nCompare = _wcsicmp(sName, pszCurrent);
+    int nCompare = CompareNoCase(sName, pszCurrent);
     DebugLog(L"1 sTitle [%s] sLang [%s] ret=%d\n", sName, pszCurrent, nCompare);
 
     WCHAR sEntry[EXTS_CCH];
@@ -262,7 +262,7 @@ INT_PTR CDialogOption::OnOK()
         LoadOptions(&ini, &options, LANGUAGE_LIST_DEFAULT);
         // The language is written only when another one was chosen.
         bNewLanguage = ChosenLanguage(m_hWnd, sLanguage, _countof(sLanguage)) &&
-                       _wcsicmp(sLanguage, options.sLanguage) != 0;
+                       CompareNoCase(sLanguage, options.sLanguage) != 0;
         if (bNewLanguage)
             SafeCopy(options.sLanguage, _countof(options.sLanguage), sLanguage);
         ReadChoices(&options);

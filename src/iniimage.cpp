@@ -585,14 +585,15 @@ bool IsIniBlank(WCHAR c)
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
-// Visible ASCII is compared letter by letter; any other name as the system compares texts.
+// Visible ASCII is compared letter by letter; any other name ordinally without case, as the
+// profile functions compare names: a linguistic comparison would take "Nam\u00ADe" (a soft
+// hyphen inside) for "Name".
 bool IniKeyIs(const WCHAR* pszName, size_t cchName, const WCHAR* pszKey)
 {
     size_t nKey = wcslen(pszKey);
     if (IsAsciiName(pszName, (DWORD)cchName) && IsAsciiName(pszKey, (DWORD)nKey))
         return SameName(pszName, (DWORD)cchName, pszKey, (DWORD)nKey);
-    return cchName == nKey && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, pszName, (int)nKey, pszKey,
-                                             (int)nKey) == CSTR_EQUAL;
+    return cchName == nKey && CompareNoCase(pszName, (int)nKey, pszKey, (int)nKey) == 0;
 }
 
 bool IniLineHasKey(const WCHAR* pszLine, const WCHAR* pszEquals, const WCHAR* pszKey)

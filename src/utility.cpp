@@ -93,6 +93,11 @@ int SafeFormat(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat, ...)
     return n;
 }
 
+int CompareNoCase(const WCHAR* pszA, int nA, const WCHAR* pszB, int nB)
+{
+    return CompareStringOrdinal(pszA != NULL ? pszA : L"", nA, pszB != NULL ? pszB : L"", nB, TRUE) - CSTR_EQUAL;
+}
+
 void AssertFailed(const char* pszExpr, const char* pszFile, int nLine)
 {
     DebugLog(L"ASSERT [%S] failed at %S:%d\n", pszExpr, pszFile, nLine);

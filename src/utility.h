@@ -29,6 +29,13 @@ int SafeCopy(WCHAR* pszDest, size_t cchDest, const WCHAR* pszSrc);
 int SafeFormat(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat, ...);
 int SafeFormatV(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat, va_list args);
 
+// Compares texts without case as the file system does: each UTF-16 unit upper-cased on its own,
+// the same on every locale (a Turkish or any other user locale changes nothing), with no
+// character ignored or combined. Lengths of -1 mean "up to the terminator". Gives less than,
+// equal to or greater than 0, as wcscmp does.
+int CompareNoCase(const WCHAR* pszA, int nA, const WCHAR* pszB, int nB);
+inline int CompareNoCase(const WCHAR* pszA, const WCHAR* pszB) { return CompareNoCase(pszA, -1, pszB, -1); }
+
 // Preconditions name the failed expression in the log. Release builds keep evaluating the
 // condition and report it, so callers can bail out instead of dereferencing null.
 void AssertFailed(const char* pszExpr, const char* pszFile, int nLine);

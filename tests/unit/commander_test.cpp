@@ -185,6 +185,48 @@ TEST_F(CommanderTest, AFileNameOf250CharactersIsKeptWhole)
     zt::RemoveTree(L"C:\\zl\\");
 }
 
+// Extensions are one group when they are equal without case as the file system compares names,
+// on every locale: a linguistic comparison (the user's locale) ignores a soft hyphen or takes
+// "\u00DF" for "ss", and would give both files one editor. The Turkish thread locale is set
+// too, for a system that honours it there (this Wine compares "I" and "i" alike either way).
+TEST_F(CommanderTest, ExtensionsAreGroupedByTheirOrdinalCaseFolding)
+{
+    struct Case { const WCHAR* pszA; const WCHAR* pszB; bool bSameGroup; };
+    const Case cases[] = {
+        {L"INI", L"ini", true},
+        {L"\u00C4RG", L"\u00E4rg", true},              // Latin letters beyond ASCII fold too
+        {L"\u0422\u0425\u0422", L"\u0442\u0445\u0442", true},   // Cyrillic
+        {L"TXT", L"T\u00ADXT", false},                  // a soft hyphen is a character of the name
+        {L"ss", L"\u00DF", false},
+        {L"ae", L"\u00E6", false},
+        {L"\u00E9", L"e\u0301", false},                // composed and decomposed are two names
+        {L"k", L"\u212A", false},                       // the Kelvin sign is no letter K
+        {L"I", L"\u0131", false},                       // dotless i
+        {L"i", L"\u0130", false},                       // capital I with dot
+    };
+    const LCID lcidOld = GetThreadLocale();
+    for (LCID lcid : {lcidOld, (LCID)MAKELCID(MAKELANGID(LANG_TURKISH, SUBLANG_TURKISH_TURKEY), SORT_DEFAULT)})
+    {
+        SetThreadLocale(lcid);
+        for (const Case& c : cases)
+        {
+            std::wstring sA = std::wstring(L"a.") + c.pszA, sB = std::wstring(L"b.") + c.pszB;
+            Touch(sA);
+            Touch(sB);
+            CCommander cmd(m_dir.Path().c_str());
+            cmd.AddFile(&sA[0]);
+            cmd.AddFile(&sB[0]);
+            auto groups = Groups(cmd);
+            EXPECT_EQ(c.bSameGroup ? 1u : 2u, groups.size()) << testing::PrintToString(sA) << " " << testing::PrintToString(sB) << " locale " << lcid;
+            if (!groups.empty())
+            {
+                EXPECT_STREQ(c.pszA, groups[0]->m_sExtension);
+            }
+        }
+    }
+    SetThreadLocale(lcidOld);
+}
+
 TEST_F(CommanderTest, RelativeFolderPrefixOfTheCurrentLine)
 {
     struct Case { std::wstring sDir, sCurrent, sExpected; };

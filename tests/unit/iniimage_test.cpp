@@ -440,6 +440,23 @@ std::wstring ReadName(CIniImage& image, const std::wstring& sPath, bool* pbAnswe
     return *pbAnswered ? std::wstring(s, n) : L"";
 }
 
+// A key name beyond visible ASCII is compared ordinally without case, never by locale: a
+// record's line with such a key is no field of the record, and keeps its place on a save.
+TEST(IniKeyName, OtherNamesAreComparedOrdinallyWithoutCase)
+{
+    struct Case { const WCHAR* pszName; const WCHAR* pszKey; bool bSame; };
+    const Case cases[] = {
+        {L"NAME", L"Name", true},
+        {L"Nam\u00ADe", L"Name", false},      // soft hyphen
+        {L"Name\u200B", L"Name", false},      // zero-width space
+        {L"\u00C4rger", L"\u00E4RGER", true},
+        {L"Stra\u00DFe", L"Strasse", false},
+        {L"\u212Aey", L"Key", false},         // Kelvin sign
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bSame, IniKeyIs(c.pszName, wcslen(c.pszName), c.pszKey)) << testing::PrintToString(std::wstring(c.pszName));
+}
+
 TEST(IniImageChange, AnotherTimeOrSizeIsReadAnew)
 {
     zt::TempDir dir(L"img");
