@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "pathutil.h"
 #include <commctrl.h>
+#include <shellapi.h>
 #include <stdlib.h>
 
 // The last list view given to a constructor; there is one such list at a time.
@@ -33,23 +34,59 @@ static SHORT ReadModeCell(int nRow)
     return (SHORT)(_wtoi(sMode) & 0xFFFF);
 }
 
+// The small icon that the shell shows for a program without one of its own; LoadImageW's shared
+// one where the shell has no stock icons. The caller destroys it when *pbOwned.
+static HICON LoadProgramStockIcon(int cx, int cy, bool* pbOwned)
+{
+    SHSTOCKICONINFO info = {};
+    info.cbSize = sizeof(info);
+    if (SUCCEEDED(SHGetStockIconInfo(SIID_APPLICATION, SHGSI_ICON | SHGSI_SMALLICON, &info)) && info.hIcon != NULL)
+    {
+        *pbOwned = true;
+        return info.hIcon;
+    }
+    *pbOwned = false;
+    return (HICON)LoadImageW(NULL, IDI_APPLICATION, IMAGE_ICON, cx, cy, LR_SHARED);
+}
+
+HIMAGELIST CreateListImages(int nPrograms)
+{
+    int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    // 32-bit colour: only with the alpha channel do icons keep their soft edges.
+    HIMAGELIST hImages = ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, (nPrograms > 0 ? nPrograms : 0) + LIST_IMAGE_OWN, 2);
+    if (hImages == NULL)
+        return NULL;
+    ImageList_SetBkColor(hImages, GetSysColor(COLOR_WINDOW));
+    HICON hError = LoadIconW(NULL, IDI_ERROR);
+    ImageList_AddIcon(hImages, hError);
+    bool bOwned = false;
+    HICON hProgram = LoadProgramStockIcon(cx, cy, &bOwned);
+    // The own icons start at LIST_IMAGE_OWN whatever happens: without a program icon the slot
+    // shows the error icon too.
+    if (hProgram == NULL || ImageList_AddIcon(hImages, hProgram) != LIST_IMAGE_PROGRAM)
+        ImageList_AddIcon(hImages, hError);
+    if (bOwned)
+        DestroyIcon(hProgram);
+    return hImages;
+}
+
 // The image-list slot of the program's small icon: a new slot when bNewSlot, else the row's
-// slot nCurrent is replaced. 0 (the error icon) when the program is missing, has no icon, or
-// the list has no image list.
+// slot nCurrent is replaced. A shared image when the program is missing (LIST_IMAGE_MISSING,
+// also when the list has no image list) or has no icon (LIST_IMAGE_PROGRAM).
 static int ProgramImage(const WCHAR* pszPath, bool bNewSlot, int nCurrent)
 {
     WCHAR sFull[PATH_CCH];
     if (SearchProgram(pszPath, sFull) == 0)
-        return 0;
+        return LIST_IMAGE_MISSING;
     HIMAGELIST hImages = List().GetImageList(LVSIL_SMALL);
     HICON hSmall = ExtractSmallIcon(sFull);
     if (hSmall == NULL)
-        return 0;
+        return LIST_IMAGE_PROGRAM;
     int nImage = -1;
     if (hImages != NULL)
         nImage = ImageList_ReplaceIcon(hImages, bNewSlot ? -1 : nCurrent, hSmall);
     DestroyIcon(hSmall);
-    return nImage < 0 ? 0 : nImage;
+    return nImage < 0 ? LIST_IMAGE_MISSING : nImage;
 }
 
 // Steps shared by WriteRow and SetRow: the row itself with its name and image, then the cells.
@@ -289,7 +326,7 @@ int CListConfig::WriteRow(int nIndex, const CEditorItem* pItem, bool bInsert)
     }
     // A row that keeps a found program reuses its slot; a row that gains one gets a new slot.
     int nCurrent = bInsert ? 0 : GetRowImage(nIndex);
-    int nImage = ProgramImage(pItem->m_sPath, bInsert || nCurrent == 0, nCurrent);
+    int nImage = ProgramImage(pItem->m_sPath, bInsert || nCurrent < LIST_IMAGE_OWN, nCurrent);
     WriteCells(nIndex, pItem, nImage, bInsert);
     // A record without a name is a placeholder: its Mode cell is left as it was.
     if (pItem->m_sName[0] != 0)

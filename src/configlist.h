@@ -2,6 +2,7 @@
 // record, and the rows it hands to the INI store when the list is written.
 #pragma once
 #include "config.h"
+#include <commctrl.h>
 
 // The Mode cell's text: a number.
 #define MODE_TEXT_CCH 32
@@ -14,6 +15,16 @@
 #define SUB_EXTS     4
 #define COLUMN_COUNT 5
 
+// The small images that rows share, first in the list's image list: the error icon for a program
+// that is missing, and the system's icon for programs for one that exists without an icon of its
+// own. A program's own icon takes a slot after them.
+#define LIST_IMAGE_MISSING 0
+#define LIST_IMAGE_PROGRAM 1
+#define LIST_IMAGE_OWN     2
+// The list's small image list with the shared images and room for nPrograms icons more; null
+// when none can be made.
+HIMAGELIST CreateListImages(int nPrograms);
+
 // Image, item data and Mode text of a list row: what travels with a record when rows move.
 struct CListRowData
 {
@@ -24,8 +35,8 @@ struct CListRowData
 
 // The working copy of the editor list while the Settings dialog is open: one report-view row
 // per record (Name, Path, Parameters, Mode, Extensions), row 0 the default editor's place. Each
-// row shows the program's small icon, or image 0 of the list's small image list (the error
-// icon) when the program is missing or has no icon.
+// row shows the program's small icon, or one of the shared images (CreateListImages) when the
+// program is missing or has no icon.
 class CListConfig : public CConfig
 {
 public:

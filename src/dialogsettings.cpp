@@ -192,12 +192,7 @@ bool CDialogSettings::LoadList()
 {
     CIniConfig ini;
     int nCount = ini.GetCount();
-    // 32-bit colour: only with the alpha channel do icons keep their soft edges.
-    HIMAGELIST hImages = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                          ILC_COLOR32 | ILC_MASK, nCount > 0 ? nCount : 1, 2);
-    ImageList_SetBkColor(hImages, GetSysColor(COLOR_WINDOW));
-    ImageList_AddIcon(hImages, LoadIconW(NULL, IDI_ERROR));
-    m_list.SetImageList(hImages, LVSIL_SMALL);
+    m_list.SetImageList(CreateListImages(nCount), LVSIL_SMALL);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     if (!m_pListConfig->LoadFromIni(&ini))
         return false;

@@ -13,8 +13,8 @@
 
 namespace {
 
-// A report-view list with the five columns and a small image list whose image 0 is the error
-// icon, as the Settings dialog sets it up.
+// A report-view list with the five columns and the small image list of the Settings dialog, its
+// shared images first.
 class ListFixture : public ::testing::Test
 {
 protected:
@@ -27,9 +27,8 @@ protected:
         m_hWnd = CreateWindowExW(0, L"STATIC", L"list host", WS_POPUP, 0, 0, 600, 300, NULL, NULL, NULL, NULL);
         m_list.Attach(zt::CreateSettingsList(m_hWnd, 600, 300));
         ASSERT_NE(nullptr, (HWND)m_list);
-        m_hImages = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                     ILC_COLOR32 | ILC_MASK, 4, 2);
-        ImageList_AddIcon(m_hImages, LoadIconW(NULL, IDI_ERROR));
+        m_hImages = CreateListImages(4);
+        ASSERT_NE(nullptr, m_hImages);
         m_list.SetImageList(m_hImages, LVSIL_SMALL);
     }
     void TearDown() override
@@ -83,6 +82,31 @@ protected:
         lvi.iItem = nRow;
         m_list.GetItem(&lvi);
         return lvi.iImage;
+    }
+    // The pixels of one image of the list drawn on black, to tell images apart.
+    std::string ImageBits(int nImage)
+    {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(m_hImages, &cx, &cy);
+        HDC hScreen = GetDC(NULL);
+        HDC hDC = CreateCompatibleDC(hScreen);
+        HBITMAP hBmp = CreateCompatibleBitmap(hScreen, cx, cy);
+        HGDIOBJ hOld = SelectObject(hDC, hBmp);
+        RECT rc = {0, 0, cx, cy};
+        FillRect(hDC, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        ImageList_Draw(m_hImages, nImage, hDC, 0, 0, ILD_TRANSPARENT);
+        std::string s;
+        for (int y = 0; y < cy; y++)
+            for (int x = 0; x < cx; x++)
+            {
+                COLORREF c = GetPixel(hDC, x, y);
+                s.append((const char*)&c, sizeof(c));
+            }
+        SelectObject(hDC, hOld);
+        DeleteObject(hBmp);
+        DeleteDC(hDC);
+        ReleaseDC(NULL, hScreen);
+        return s;
     }
     LPARAM Data(int nRow)
     {
@@ -271,10 +295,10 @@ TEST_F(ListFixture, ImagesFollowTheProgram)
     list.AddItem(&plain);
     list.AddItem(&empty);
     int nFound = Image(0);
-    EXPECT_GT(nFound, 0);
-    EXPECT_EQ(0, Image(1)) << "a missing program shows the error image";
-    EXPECT_EQ(0, Image(2)) << "a program without an icon shows the error image";
-    EXPECT_EQ(0, Image(3));
+    EXPECT_GE(nFound, LIST_IMAGE_OWN);
+    EXPECT_EQ(LIST_IMAGE_MISSING, Image(1)) << "a missing program shows the error image";
+    EXPECT_EQ(LIST_IMAGE_PROGRAM, Image(2)) << "a program without an icon shows the system's program image";
+    EXPECT_EQ(LIST_IMAGE_MISSING, Image(3));
     int nSlots = ImageList_GetImageCount(m_hImages);
 
     // A row that keeps a found program reuses its slot.
@@ -282,16 +306,25 @@ TEST_F(ListFixture, ImagesFollowTheProgram)
     list.SetItem(0, &found);
     EXPECT_EQ(nFound, Image(0));
     EXPECT_EQ(nSlots, ImageList_GetImageCount(m_hImages));
-    // A row that gains one gets a new slot; one that loses it shows image 0.
+    // A row that gains one gets a new slot, also from a shared image, which stays as it was; one
+    // that loses it shows a shared image.
+    std::string sProgramImage = ImageBits(LIST_IMAGE_PROGRAM);
     found.m_bDefault = 0;
     list.SetItem(1, &found);
-    EXPECT_GT(Image(1), 0);
+    EXPECT_GE(Image(1), LIST_IMAGE_OWN);
     EXPECT_NE(nFound, Image(1));
-    EXPECT_EQ(nSlots + 1, ImageList_GetImageCount(m_hImages));
+    list.SetItem(2, &found);
+    EXPECT_GE(Image(2), LIST_IMAGE_OWN);
+    EXPECT_NE(Image(1), Image(2));
+    EXPECT_EQ(nSlots + 2, ImageList_GetImageCount(m_hImages));
+    EXPECT_EQ(sProgramImage, ImageBits(LIST_IMAGE_PROGRAM));
     missing.m_bDefault = 1;
     list.SetItem(0, &missing);
-    EXPECT_EQ(0, Image(0));
+    EXPECT_EQ(LIST_IMAGE_MISSING, Image(0));
     EXPECT_EQ(L"missing", Cell(0, SUB_NAME));
+    plain.m_bDefault = 0;
+    list.SetItem(1, &plain);
+    EXPECT_EQ(LIST_IMAGE_PROGRAM, Image(1));
 }
 
 TEST_F(ListFixture, AProgramFoundThroughTheEnvironmentGetsItsIcon)
@@ -299,7 +332,7 @@ TEST_F(ListFixture, AProgramFoundThroughTheEnvironmentGetsItsIcon)
     CListConfig list(m_list);
     CEditorItem notepad = Record(L"np", L"%WINDIR%\\notepad.exe");
     list.AddItem(&notepad);
-    EXPECT_GT(Image(0), 0);
+    EXPECT_GE(Image(0), LIST_IMAGE_OWN);
 }
 
 TEST_F(ListFixture, MovedRowsCarryTheirImageDataAndMode)
@@ -320,6 +353,7 @@ TEST_F(ListFixture, MovedRowsCarryTheirImageDataAndMode)
         for (int j = i + 1; j < 4; j++)
             ASSERT_NE(images[i], images[j]) << "each row has an icon of its own";
 
+    const int nImages = ImageList_GetImageCount(m_hImages);
     list.MoveItem(1, 3);
     const int order[] = {0, 2, 3, 1};
     for (int row = 0; row < 4; row++)
@@ -332,7 +366,7 @@ TEST_F(ListFixture, MovedRowsCarryTheirImageDataAndMode)
         EXPECT_EQ(L"-p " + std::wstring(1, (WCHAR)(L'a' + k)), Cell(row, SUB_PARAM)) << "row " << row;
     }
     EXPECT_EQ(L"a_db", Names());
-    EXPECT_EQ(5, ImageList_GetImageCount(m_hImages)) << "moving touches no image";
+    EXPECT_EQ(nImages, ImageList_GetImageCount(m_hImages)) << "moving touches no image";
 }
 
 } // namespace
