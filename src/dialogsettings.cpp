@@ -30,6 +30,11 @@ static const struct
     int nMinCx, nMinCy;// the smallest client area: Options and the five buttons side by side
 } s_layout = {4, 3, 17, 4, 56, 336, 148};
 
+// The narrowest columns of a list without editors, in dialog units (at 96 DPI with the standard
+// font 96, 204, 78, 42 and 96 pixels): fitted to their titles alone they would be saved that
+// narrow on OK and keep every later path cut. Together they fill the template's list.
+static const int s_aMinColumnDu[COLUMN_COUNT] = {64, 136, 52, 28, 64};
+
 // The right-hand buttons, counted in steps from the right edge.
 static const struct { int nId; int nSteps; } s_aRightButtons[] = {
     {IDC_SETTINGS_ADD, 5}, {IDC_SETTINGS_MODIFY, 4}, {IDC_SETTINGS_REMOVE, 3}, {IDOK, 2}, {IDCANCEL, 1}};
@@ -47,6 +52,8 @@ static POINT DialogUnits(HWND hDlg, int x, int y)
     POINT pt = {rc.right, rc.bottom};
     return pt;
 }
+static bool IsPlaceholderRow(const CListView& list, int nRow);
+
 // Posted to itself once the modal loop has shown the dialog: a maximise waits for it (WM_SHOWWINDOW).
 #define WM_SETTINGS_SHOWN (WM_APP + 1)
 
@@ -197,8 +204,14 @@ bool CDialogSettings::LoadList()
     if (!m_pListConfig->LoadFromIni(&ini))
         return false;
     m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    bool bNoEditor = m_list.GetItemCount() == 0 || (m_list.GetItemCount() == 1 && IsPlaceholderRow(m_list, 0));
     for (int i = 0; i < COLUMN_COUNT; i++)
+    {
         m_list.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
+        int nMin = DialogUnits(m_hWnd, s_aMinColumnDu[i], 0).x;
+        if (bNoEditor && m_list.GetColumnWidth(i) < nMin)
+            m_list.SetColumnWidth(i, nMin);
+    }
     return true;
 }
 

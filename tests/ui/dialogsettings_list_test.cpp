@@ -1,5 +1,5 @@
-// The Settings list as the dialog sets it up: the images of programs that are missing or have no
-// icon of their own.
+// The Settings list as the dialog sets it up: the column widths that a first opening saves on
+// OK, and the images of programs that are missing or have no icon of their own.
 #include <gtest/gtest.h>
 #include "configlist.h"
 #include "controls.h"
@@ -35,6 +35,76 @@ public:
 private:
     bool m_bOk;
 };
+
+std::vector<int> ParseColumns(const std::wstring& s)
+{
+    std::vector<int> widths;
+    size_t nPos = 0;
+    while (nPos < s.size())
+    {
+        size_t nComma = s.find(L',', nPos);
+        if (nComma == std::wstring::npos)
+            break;
+        widths.push_back(_wtoi(s.substr(nPos, nComma - nPos).c_str()));
+        nPos = nComma + 1;
+    }
+    return widths;
+}
+
+struct FirstRunCase
+{
+    const char* pszName;
+    std::function<bool(zt::IniScope&)> write;   // the INI file before the first opening
+};
+
+class FirstRunColumnsTest : public ::testing::TestWithParam<FirstRunCase>
+{
+};
+
+// Fitted to their titles alone the columns were saved as narrow as "Na..." and "P...": each is
+// at least its width in dialog units (96, 204, 78, 42, 96 pixels at 96 DPI), as saved on OK.
+TEST_P(FirstRunColumnsTest, OkSavesColumnsWideEnoughForTheirContents)
+{
+    ASSERT_NE(nullptr, zt::EnsureHost());
+    zt::IniScope ini;
+    ASSERT_TRUE(GetParam().write(ini));
+    const int aMinDu[COLUMN_COUNT] = {64, 136, 52, 28, 64};
+    int aMin[COLUMN_COUNT] = {};
+    int aHeader[COLUMN_COUNT] = {};
+    ProbedSettings dlg(true);
+    dlg.m_probe = [&](ProbedSettings& d) {
+        for (int i = 0; i < COLUMN_COUNT; i++)
+        {
+            RECT rc = {0, 0, aMinDu[i], 0};
+            MapDialogRect(d.Window(), &rc);
+            aMin[i] = rc.right;
+            WCHAR sTitle[64] = {};
+            LVCOLUMNW col = {};
+            col.mask = LVCF_TEXT;
+            col.pszText = sTitle;
+            col.cchTextMax = 64;
+            ListView_GetColumn(d.List(), i, &col);
+            aHeader[i] = ListView_GetStringWidth(d.List(), sTitle);
+        }
+    };
+    EXPECT_EQ(IDOK, dlg.ShowModal());
+    std::vector<int> widths = ParseColumns(ini.Read(L"Settings", L"Column"));
+    ASSERT_EQ((size_t)COLUMN_COUNT, widths.size()) << zt::ToUtf8(ini.Read(L"Settings", L"Column"));
+    for (int i = 0; i < COLUMN_COUNT; i++)
+    {
+        EXPECT_GE(widths[i], aMin[i]) << "column " << i;
+        EXPECT_GT(widths[i], aHeader[i]) << "column " << i << ": its title fits too";
+    }
+}
+
+const FirstRunCase s_aFirstRuns[] = {
+    {"NoIniFile", [](zt::IniScope& ini) { DeleteFileW(ini.Ini().c_str()); return !zt::FileExists(ini.Ini()); }},
+    {"NoEditors", [](zt::IniScope& ini) { return ini.Write({}); }},
+    {"OnlyAnEmptyDefaultPlace", [](zt::IniScope& ini) { return ini.Write({zt::EditorDef{}}); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, FirstRunColumnsTest, ::testing::ValuesIn(s_aFirstRuns),
+                         [](const ::testing::TestParamInfo<FirstRunCase>& info) { return std::string(info.param.pszName); });
 
 // The pixels of one image of the list drawn on white.
 std::string ImageBits(HIMAGELIST hImages, int nImage)
