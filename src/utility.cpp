@@ -126,12 +126,25 @@ void CloseDebugLog()
     }
 }
 
+// The log is UTF-8, with a byte-order mark at the file's start: every name survives, whatever
+// the code page, and an editor shows the file as UTF-8.
+static const char s_aLogBom[LOG_BOM_BYTES] = {'\xEF', '\xBB', '\xBF'};
+
 // Every write goes to the file's end as it is at that moment, whoever else appended meanwhile.
-// Others may read, write, rename and delete the file while it is open.
+// Others may read, write, rename and delete the file while it is open. A file that is empty when
+// it is opened gets the byte-order mark first (reading its size needs FILE_READ_ATTRIBUTES).
 static HANDLE CreateLogFile(const WCHAR* pszPath)
 {
-    return CreateFileW(pszPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE hLog = CreateFileW(pszPath, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    LARGE_INTEGER nSize;
+    if (hLog != INVALID_HANDLE_VALUE && GetFileSizeEx(hLog, &nSize) && nSize.QuadPart == 0)
+    {
+        DWORD nWritten = 0;
+        WriteFile(hLog, s_aLogBom, LOG_BOM_BYTES, &nWritten, NULL);
+    }
+    return hLog;
 }
 
 // "Zorvel.log" in a folder given with or without its closing backslash; false when it does not fit.
@@ -164,61 +177,243 @@ static bool GetLogCandidate(int nCandidate, WCHAR* pszPath)
     return LogFileIn(pszPath, n - 1);
 }
 
-// The log is cut back once per run, before the run's first text: past LOG_LIMIT_BYTES only the
-// newest LOG_KEEP_BYTES or so stay, from a line start, so that the cut happens only every few
-// hundred runs. Cut in place rather than moved aside to "Zorvel.log.old": a rename needs the right
-// to create files in the folder (the root of the system drive refuses it to standard users) and
-// would leave a new file with the folder's default security instead of the rights the log has.
-// The file is opened sharing reads only: a program that has it open for writing (another Zorvel
-// appending) makes the open fail, and the log is then left as it is for this run.
+// One code point as UTF-8; gives the bytes written (at most 4).
+static size_t PutUtf8(unsigned c, char* p)
+{
+    if (c < 0x80)
+    {
+        p[0] = (char)c;
+        return 1;
+    }
+    if (c < 0x800)
+    {
+        p[0] = (char)(0xC0 | (c >> 6));
+        p[1] = (char)(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000)
+    {
+        p[0] = (char)(0xE0 | (c >> 12));
+        p[1] = (char)(0x80 | ((c >> 6) & 0x3F));
+        p[2] = (char)(0x80 | (c & 0x3F));
+        return 3;
+    }
+    p[0] = (char)(0xF0 | (c >> 18));
+    p[1] = (char)(0x80 | ((c >> 12) & 0x3F));
+    p[2] = (char)(0x80 | ((c >> 6) & 0x3F));
+    p[3] = (char)(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// nUnits UTF-16 units as UTF-8, each line feed as CR LF when bCrLf; a unit of a broken surrogate
+// pair (a name may hold one, and the 4095-unit cut may split a pair) becomes U+FFFD. pOut holds
+// 3 bytes per unit, the most any unit needs (a pair takes 4 for its 2).
+static size_t Utf16ToUtf8(const WCHAR* p, size_t nUnits, bool bCrLf, char* pOut)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < nUnits; i++)
+    {
+        unsigned c = p[i];
+        if (c == L'\n' && bCrLf)
+            pOut[n++] = '\r';
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < nUnits && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+            i++;
+        }
+        else if (c >= 0xD800 && c <= 0xDFFF)
+        {
+            c = 0xFFFD;
+        }
+        n += PutUtf8(c, pOut + n);
+    }
+    return n;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF).
+static bool IsUtf8(const unsigned char* p, size_t n)
+{
+    size_t i = 0;
+    while (i < n)
+    {
+        unsigned c = p[i];
+        size_t nTrail = 0;
+        unsigned nMin = 0;
+        if (c < 0x80)
+        {
+            i++;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF)
+            nTrail = 1, nMin = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            nTrail = 2, nMin = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            nTrail = 3, nMin = 0x10000;
+        else
+            return false;
+        if (i + nTrail >= n)
+            return false;
+        unsigned cp = c & (0x3F >> nTrail);
+        for (size_t k = 1; k <= nTrail; k++)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < nMin || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += nTrail + 1;
+    }
+    return true;
+}
+
+// The log is cut back and made UTF-8 once per run, before the run's first text. Past
+// LOG_LIMIT_BYTES only the newest LOG_KEEP_BYTES or so stay, from a line start, so that the cut
+// happens only every few hundred runs; a line feed is never part of a longer UTF-8 sequence (nor
+// a trail byte of a double-byte code page), so the cut never splits a character, and the
+// byte-order mark stays in front. Cut in place rather than moved aside to "Zorvel.log.old": a
+// rename needs the right to create files in the folder (the root of the system drive refuses it
+// to standard users) and would leave a new file with the folder's default security instead of
+// the rights the log has. The file is opened sharing reads only: a program that has it open for
+// writing (another Zorvel appending) makes the open fail, and the log is then left as it is for
+// this run.
 static WCHAR s_aCappedLogPath[LOG_CANDIDATES][PATH_CCH];
 
-static void CapLogFile(int nCandidate, const WCHAR* pszPath)
+// The part of the log past nFrom that is kept, copied forward to nTo in blocks (the part kept
+// always lies behind the place it goes to); the file ends after it.
+static void CutLogInPlace(HANDLE hFile, LONGLONG nFrom, LONGLONG nTo)
+{
+    char sBlock[16384];
+    LARGE_INTEGER nRead, nWrite;
+    nRead.QuadPart = nFrom;
+    nWrite.QuadPart = nTo;
+    bool bLineStart = false, bOk = true;
+    DWORD n = 0;
+    while (bOk && SetFilePointerEx(hFile, nRead, NULL, FILE_BEGIN) &&
+           (bOk = ReadFile(hFile, sBlock, sizeof(sBlock), &n, NULL) != FALSE) && n > 0)
+    {
+        nRead.QuadPart += n;
+        DWORD nStart = 0;
+        if (!bLineStart)
+        {
+            // The kept part starts after the first line end in it.
+            while (nStart < n && sBlock[nStart] != '\n')
+                nStart++;
+            if (nStart == n)
+                continue;
+            nStart++;
+            bLineStart = true;
+        }
+        DWORD nWritten = 0;
+        bOk = SetFilePointerEx(hFile, nWrite, NULL, FILE_BEGIN) &&
+              WriteFile(hFile, sBlock + nStart, n - nStart, &nWritten, NULL) && nWritten == n - nStart;
+        nWrite.QuadPart += nWritten;
+    }
+    // Whatever was copied is a whole tail of the log; after a failed copy the file ends there.
+    if (SetFilePointerEx(hFile, nWrite, NULL, FILE_BEGIN))
+        SetEndOfFile(hFile);
+}
+
+// A log without the byte-order mark was written by an earlier Zorvel in the ANSI code page (or
+// holds lines of a Zorvel of this kind that appended while that one could not be converted yet):
+// it is rewritten as UTF-8 with the mark, each line that is not UTF-8 already taken as ANSI, and
+// cut as any other log. Left as it is when there is no memory for it (a few MiB at most).
+static void ConvertAnsiLog(HANDLE hFile, LONGLONG nSize)
+{
+    LONGLONG nFrom = nSize > LOG_LIMIT_BYTES ? nSize - LOG_KEEP_BYTES : 0;
+    DWORD cb = (DWORD)(nSize - nFrom);
+    char* pIn = (char*)AllocBlock(cb);
+    char* pOut = (char*)AllocBlock(LOG_BOM_BYTES + 3 * (size_t)cb);
+    WCHAR* pWide = AllocChars(cb);
+    LARGE_INTEGER nPos;
+    nPos.QuadPart = nFrom;
+    DWORD nRead = 0;
+    if (pIn != NULL && pOut != NULL && pWide != NULL && SetFilePointerEx(hFile, nPos, NULL, FILE_BEGIN) &&
+        ReadFile(hFile, pIn, cb, &nRead, NULL) && nRead == cb)
+    {
+        DWORD nStart = 0;
+        if (nFrom > 0)
+        {
+            while (nStart < cb && pIn[nStart] != '\n')
+                nStart++;
+            nStart = nStart < cb ? nStart + 1 : cb;
+        }
+        memcpy(pOut, s_aLogBom, LOG_BOM_BYTES);
+        size_t nOut = LOG_BOM_BYTES;
+        while (nStart < cb)
+        {
+            DWORD nEnd = nStart;
+            while (nEnd < cb && pIn[nEnd++] != '\n')
+                ;
+            DWORD nLine = nEnd - nStart;
+            if (IsUtf8((const unsigned char*)pIn + nStart, nLine))
+            {
+                memcpy(pOut + nOut, pIn + nStart, nLine);
+                nOut += nLine;
+            }
+            else
+            {
+                int nUnits = MultiByteToWideChar(CP_ACP, 0, pIn + nStart, (int)nLine, pWide, (int)cb);
+                nOut += Utf16ToUtf8(pWide, nUnits > 0 ? (size_t)nUnits : 0, false, pOut + nOut);
+            }
+            nStart = nEnd;
+        }
+        DWORD nWritten = 0;
+        nPos.QuadPart = 0;
+        if (SetFilePointerEx(hFile, nPos, NULL, FILE_BEGIN) && WriteFile(hFile, pOut, (DWORD)nOut, &nWritten, NULL))
+            SetEndOfFile(hFile);
+    }
+    FreeBlock(pWide);
+    FreeBlock(pOut);
+    FreeBlock(pIn);
+}
+
+// Whether the file begins with the byte-order mark; opened for reading alone, beside any writer.
+static bool LogHasBom(const WCHAR* pszPath)
+{
+    HANDLE hFile = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return true;   // nothing to be done with it now
+    char sStart[LOG_BOM_BYTES];
+    DWORD n = 0;
+    bool bBom = ReadFile(hFile, sStart, LOG_BOM_BYTES, &n, NULL) && n == LOG_BOM_BYTES &&
+                memcmp(sStart, s_aLogBom, LOG_BOM_BYTES) == 0;
+    CloseHandle(hFile);
+    return bBom;
+}
+
+static void PrepareLogFile(int nCandidate, const WCHAR* pszPath)
 {
     if (wcscmp(s_aCappedLogPath[nCandidate], pszPath) == 0)
         return;
     SafeCopy(s_aCappedLogPath[nCandidate], PATH_CCH, pszPath);
     WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExW(pszPath, GetFileExInfoStandard, &info) ||
-        ((ULONGLONG)info.nFileSizeHigh << 32 | info.nFileSizeLow) <= LOG_LIMIT_BYTES)
+    if (!GetFileAttributesExW(pszPath, GetFileExInfoStandard, &info))
+        return;
+    ULONGLONG nSize = (ULONGLONG)info.nFileSizeHigh << 32 | info.nFileSizeLow;
+    // The usual case costs one read of three bytes.
+    if (nSize == 0 || (nSize <= LOG_LIMIT_BYTES && LogHasBom(pszPath)))
         return;
     HANDLE hFile = CreateFileW(pszPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE)
         return;
-    LARGE_INTEGER nSize;
-    if (GetFileSizeEx(hFile, &nSize) && nSize.QuadPart > LOG_LIMIT_BYTES)
+    LARGE_INTEGER nNow;
+    char sStart[LOG_BOM_BYTES];
+    DWORD n = 0;
+    if (GetFileSizeEx(hFile, &nNow) && nNow.QuadPart > 0 && ReadFile(hFile, sStart, LOG_BOM_BYTES, &n, NULL))
     {
-        // Copied forward in blocks: the part kept always lies behind the place it goes to.
-        char sBlock[16384];
-        LARGE_INTEGER nRead, nWrite = {};
-        nRead.QuadPart = nSize.QuadPart - LOG_KEEP_BYTES;
-        bool bLineStart = false, bOk = true;
-        DWORD n = 0;
-        while (bOk && SetFilePointerEx(hFile, nRead, NULL, FILE_BEGIN) &&
-               (bOk = ReadFile(hFile, sBlock, sizeof(sBlock), &n, NULL) != FALSE) && n > 0)
+        if (n == LOG_BOM_BYTES && memcmp(sStart, s_aLogBom, LOG_BOM_BYTES) == 0)
         {
-            nRead.QuadPart += n;
-            DWORD nFrom = 0;
-            if (!bLineStart)
-            {
-                // The kept part starts after the first line end in it (a line feed is never a
-                // trail byte of a double-byte character).
-                while (nFrom < n && sBlock[nFrom] != '\n')
-                    nFrom++;
-                if (nFrom == n)
-                    continue;
-                nFrom++;
-                bLineStart = true;
-            }
-            DWORD nWritten = 0;
-            bOk = SetFilePointerEx(hFile, nWrite, NULL, FILE_BEGIN) &&
-                  WriteFile(hFile, sBlock + nFrom, n - nFrom, &nWritten, NULL) && nWritten == n - nFrom;
-            nWrite.QuadPart += nWritten;
+            if (nNow.QuadPart > LOG_LIMIT_BYTES)
+                CutLogInPlace(hFile, nNow.QuadPart - LOG_KEEP_BYTES, LOG_BOM_BYTES);
         }
-        // Whatever was copied is a whole tail of the log; after a failed copy the file ends there.
-        if (SetFilePointerEx(hFile, nWrite, NULL, FILE_BEGIN))
-            SetEndOfFile(hFile);
+        else
+        {
+            ConvertAnsiLog(hFile, nNow.QuadPart);
+        }
     }
     CloseHandle(hFile);
 }
@@ -234,7 +429,7 @@ static HANDLE OpenLogFile()
     {
         if (GetLogCandidate(i, sPath))
         {
-            CapLogFile(i, sPath);
+            PrepareLogFile(i, sPath);
             hLog = CreateLogFile(sPath);
         }
     }
@@ -246,33 +441,13 @@ static HANDLE OpenLogFile()
     return hLog;
 }
 
-// Writes the text in the code page of the runtime's current locale, as a text stream does
-// (line feeds become CR LF); at the first character that the code page cannot hold, the rest
-// of the text is dropped. One write for the whole text (up to two bytes per character and CR LF
-// line ends fit), so that texts of several processes appending at once never mix.
+// Writes the text as UTF-8 (line feeds become CR LF) in one write, so that texts of several
+// processes appending at once never mix.
 static void WriteLogText(HANDLE hLog, const WCHAR* pszText)
 {
-    char sBytes[2 * LOG_CCH];
-    size_t nBytes = 0;
+    char sBytes[3 * LOG_CCH];
+    size_t nBytes = Utf16ToUtf8(pszText, wcslen(pszText), true, sBytes);
     DWORD nWritten = 0;
-    for (const WCHAR* p = pszText; *p != 0; p++)
-    {
-        char sChar[MB_LEN_MAX];
-        int n = wctomb(sChar, *p);
-        if (n <= 0)
-            break;
-        if (nBytes + 2 * (size_t)n > sizeof(sBytes))
-        {
-            WriteFile(hLog, sBytes, (DWORD)nBytes, &nWritten, NULL);
-            nBytes = 0;
-        }
-        for (int i = 0; i < n; i++)
-        {
-            if (sChar[i] == '\n')
-                sBytes[nBytes++] = '\r';
-            sBytes[nBytes++] = sChar[i];
-        }
-    }
     if (nBytes > 0)
         WriteFile(hLog, sBytes, (DWORD)nBytes, &nWritten, NULL);
 }

@@ -51,6 +51,9 @@ int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...);
 // Where the log goes when that file can be created; else "Zorvel.log" goes next to the
 // executable, else into %TEMP%. Tests point it elsewhere.
 extern WCHAR g_szLogPath[PATH_CCH];
+// The log is UTF-8 and begins with the byte-order mark (EF BB BF), also after a cut; a log of an
+// earlier Zorvel, in the ANSI code page, is made so at a run's first text.
+#define LOG_BOM_BYTES 3
 // A log longer than this at a run's first text is cut back to about its newest LOG_KEEP_BYTES.
 #define LOG_LIMIT_BYTES (1024 * 1024)
 #define LOG_KEEP_BYTES  (512 * 1024)

@@ -120,7 +120,7 @@ TEST_F(LogPlaceTest, NextToTheProgramWhenTheRootCannotBeWritten)
 {
     zt::Process zorvel;
     ASSERT_TRUE(RunQuiet(zorvel)) << "Zorvel did not end (an error box?)";
-    EXPECT_EQ(L"One instance is running!\r\n", zt::ReadLatin1(m_prog.Dir() + L"Zorvel.log"));
+    EXPECT_EQ(L"One instance is running!\r\n", zt::ReadLogFile(m_prog.Dir() + L"Zorvel.log"));
     EXPECT_FALSE(zt::FileExists(m_temp.File(L"Zorvel.log")));
 }
 
@@ -129,7 +129,7 @@ TEST_F(LogPlaceTest, InTempWhenTheProgramFolderCannotBeWrittenEither)
     ASSERT_TRUE(CreateDirectoryW((m_prog.Dir() + L"Zorvel.log").c_str(), NULL));
     zt::Process zorvel;
     ASSERT_TRUE(RunQuiet(zorvel)) << "Zorvel did not end (an error box?)";
-    EXPECT_EQ(L"One instance is running!\r\n", zt::ReadLatin1(m_temp.File(L"Zorvel.log")));
+    EXPECT_EQ(L"One instance is running!\r\n", zt::ReadLogFile(m_temp.File(L"Zorvel.log")));
 }
 
 TEST_F(LogPlaceTest, ErrorBoxOnlyWhenNoPlaceCanBeWritten)

@@ -121,6 +121,17 @@ std::wstring ReadLatin1(const std::wstring& sPath)
     return out;
 }
 
+std::wstring ReadLogFile(const std::wstring& sPath)
+{
+    std::string bytes = ReadBytes(sPath);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0)
+        return ReadLatin1(sPath);
+    std::wstring out(bytes.size(), L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data() + 3, (int)bytes.size() - 3, &out[0], (int)out.size());
+    out.resize(n > 0 ? n : 0);
+    return out;
+}
+
 bool FileExists(const std::wstring& sPath)
 {
     return GetFileAttributesW(sPath.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -138,7 +149,7 @@ void ClearLog()
 
 std::wstring ReadLog()
 {
-    return ReadLatin1(LogPath());
+    return ReadLogFile(LogPath());
 }
 
 std::wstring ZorvelUnderTest()

@@ -28,8 +28,11 @@ private:
 bool WriteTextFile(const std::wstring& sPath, const std::string& sBytes);
 bool WriteTextFileW(const std::wstring& sPath, const std::wstring& sText);   // UTF-16 LE with BOM
 std::string ReadBytes(const std::wstring& sPath);
-// Bytes widened one to one (the log's Latin-1 view).
+// Bytes widened one to one (the Latin-1 view of a file).
 std::wstring ReadLatin1(const std::wstring& sPath);
+// A diagnostics log's text: UTF-8 after its byte-order mark; a file without the mark (an earlier
+// Zorvel's) in its Latin-1 view.
+std::wstring ReadLogFile(const std::wstring& sPath);
 bool FileExists(const std::wstring& sPath);
 void RemoveTree(const std::wstring& sPath);
 

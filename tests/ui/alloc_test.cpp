@@ -70,7 +70,7 @@ public:
         SafeCopy(g_szLogPath, _countof(g_szLogPath), m_dir.File(L"test.log").c_str());
     }
     ~LogScope() { SafeCopy(g_szLogPath, _countof(g_szLogPath), m_sOld); }
-    std::wstring Read() const { return zt::ReadLatin1(m_dir.File(L"test.log")); }
+    std::wstring Read() const { return zt::ReadLogFile(m_dir.File(L"test.log")); }
 private:
     zt::TempDir m_dir;
     WCHAR m_sOld[PATH_CCH];

@@ -215,7 +215,7 @@ TEST(CmdLineLongDirectory, RefusedWhenItsBackslashDoesNotFit)
             EXPECT_EQ(L"a.txt", p.sFile);
         }
     }
-    std::wstring sLog = zt::ReadLatin1(logDir.File(L"test.log"));
+    std::wstring sLog = zt::ReadLogFile(logDir.File(L"test.log"));
     SafeCopy(g_szLogPath, _countof(g_szLogPath), sOldLog);
     EXPECT_NE(std::wstring::npos, sLog.find(L"Directory too long [C:\\" + std::wstring(256, L'd') + L"]\r\n"));
 }
