@@ -14,7 +14,6 @@
 #include "options.h"
 #include "resource.h"
 #include "utility.h"
-#include <shlwapi.h>
 
 // ---- Showing the menu and its commands ----
 
@@ -143,7 +142,7 @@ int CMenuBase::OpenSettings()
     SafeCopy(sLanguage, _countof(sLanguage), GetOptionLanguage(m_pConfig));
     CDialogSettings dlg(IDD_SETTINGS, m_hHostWnd);
     INT_PTR nResult = dlg.ShowModal();
-    bool bNewLanguage = StrCmpIW(sLanguage, GetOptionLanguage(m_pConfig)) != 0;
+    bool bNewLanguage = CompareNoCase(sLanguage, GetOptionLanguage(m_pConfig)) != 0;
     if (nResult == IDOK || bNewLanguage)
         LoadMainMenu();
     if (bNewLanguage)

@@ -2,6 +2,7 @@
 // Settings; the test drives it with real mouse input and reads its list from outside, as a user
 // sees it, and checks the INI file after OK and after Cancel.
 #include <gtest/gtest.h>
+#include "configlist.h"
 #include "controls.h"
 #include "dialogsupport.h"
 #include "menusupport.h"
@@ -222,7 +223,7 @@ TEST_F(SettingsTest, StartWithoutAFileOpensSettingsAndCancelWritesNothing)
     EXPECT_EQ(L"DefAlphaBeta", list.Names());
     EXPECT_EQ(L"-p Alpha", list.Text(1, 2));
     EXPECT_EQ(L"0", list.Text(1, 3));
-    EXPECT_EQ(0, list.Image(1)) << "a missing program shows the error icon";
+    EXPECT_EQ(LIST_IMAGE_MISSING, list.Image(1)) << "a missing program shows the error icon";
     EXPECT_GT(list.Image(0), 0);
     EXPECT_EQ(WS_EX_APPWINDOW, GetWindowLongPtrW(m_hDlg, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(zt::FindHostWindow(m_proc.Pid()), GetWindow(m_hDlg, GW_OWNER)) << "owned by the host window";
@@ -517,7 +518,7 @@ TEST_F(SettingsTest, AddAppendsARowAndOkWritesIt)
     ClickControl(hEdit, IDOK);
     ASSERT_TRUE(zt::WaitForGone(hEdit, 10000));
     EXPECT_EQ(L"DefAlphaAdded", list.Names());
-    EXPECT_EQ(0, list.Image(2)) << "the stub editor has no icon";
+    EXPECT_EQ(LIST_IMAGE_PROGRAM, list.Image(2)) << "the stub editor has no icon: the system's icon for programs";
     Close(IDOK);
     EXPECT_EQ(L"3", Read(L"General", L"Count"));
     EXPECT_EQ(L"Added", Read(L"Program2", L"Name"));
