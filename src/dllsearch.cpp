@@ -18,5 +18,7 @@ int RestrictDllSearch(bool bDefaultDirectories)
         if (pfnSet != NULL && pfnSet(LOAD_LIBRARY_SEARCH_SYSTEM32))
             return DLL_SEARCH_SYSTEM32;
     }
+    // Windows passes this setting on to the editors Zorvel starts: they too then find no DLL in
+    // their current folder, which no program may rely on for a system DLL anyway.
     return SetDllDirectoryW(L"") ? DLL_SEARCH_NO_CURRENT : DLL_SEARCH_UNCHANGED;
 }
