@@ -35,6 +35,13 @@ public:
     int EditorIndex(int nPosition) const;
     int Position(int nIndex) const;
 
+    // The index that the record at nIndex has after the INI store's RemoveItem(nRemoved) or
+    // MoveItem(nFrom, nTo) (bDefaultFilled: slot 0 held an editor before the move); -1 for the
+    // removed record. The menu renumbers its items by these rules, so that an item's command id
+    // keeps naming its own record also where the list holds records that are not listed.
+    static int IndexAfterRemove(int nIndex, int nRemoved);
+    static int IndexAfterMove(int nIndex, int nFrom, int nTo, bool bDefaultFilled);
+
 private:
     int m_nItemCount;
     bool m_bDefaultFilled;
