@@ -359,6 +359,9 @@ int CMenuBase::MoveMenuItem(int nFrom, int nTo)
 {
     if (nFrom == nTo)
         return 1;
+    const int nSeparator = DEFAULT_POSITION + 1;   // when the slot is filled
+    if (nTo == DEFAULT_POSITION && !ZASSERT(IsSeparator(DEFAULT_POSITION) || IsSeparator(nSeparator)))
+        return 0;
     // The command ids first, by the store's rule for the same move; then the items move with
     // their ids.
     RenumberEditorItems(-1, GetEditorIndex(nFrom), MoveTargetIndex(nFrom, nTo));
@@ -369,9 +372,6 @@ int CMenuBase::MoveMenuItem(int nFrom, int nTo)
         int nFirst = nFrom;
         if (nTo == DEFAULT_POSITION)
         {
-            const int nSeparator = DEFAULT_POSITION + 1;   // when the slot is filled
-            if (!ZASSERT(IsSeparator(DEFAULT_POSITION) || IsSeparator(nSeparator)))
-                return 0;
             CMenuItem* pOld = GetItemAt(DEFAULT_POSITION);
             int nOldIndex = ItemIndexAt(DEFAULT_POSITION);
             PutItemAt(DEFAULT_POSITION, pMoved, nMovedIndex);
