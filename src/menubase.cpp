@@ -106,7 +106,7 @@ int CMenuBase::LoadMainMenu()
         nMissing += AddEditorItem(0) < 0;
     AppendMenuW(m_hMainMenu, MF_SEPARATOR, 0, NULL);
     for (int nIndex = 1; nIndex < nCount; nIndex++)
-        nMissing += AddEditorItem(nIndex) <= 0;
+        nMissing += AddEditorItem(nIndex) < 0;
     EndIconSharing();
     ZPROFILE(L"editor items done");
     nMissing += !AppendMenuItem(ID_OTHER_PROGRAM, new CMenuItem(GetLangString(IDS_MENU_OTHER_PROGRAM), LoadIconW(NULL, IDI_WARNING), 1, 0, 0));
@@ -181,16 +181,22 @@ int CMenuBase::AddEditorItem(int nIndex)
     CEditorItem item;
     if (!m_pConfig->ReadRecord(nIndex, &item))   // the index is below the count just read
     {
-        // An empty default slot (no name) has no item. Any other record that cannot be read (no
-        // name or no path, from an INI file edited by hand) keeps its place as an item that cannot
-        // be chosen, and so does a default editor with a name but no path, which the store counts:
-        // positions map to editor indexes by counting, so a gap would make removing or moving a
-        // later editor act on the wrong record.
-        if (nIndex == 0 && m_pConfig->GetName(0)[0] == 0)
+        // An empty default slot (no name) has no item, and neither has a gap in the list: a
+        // section with neither name nor path (missing, in an INI file edited by hand). A record
+        // that has one of them but cannot be read keeps its place as an item that cannot be
+        // chosen, so that the user can see it and remove or mend it. Items map to their records
+        // through their command ids, so the gaps move no edit onto the wrong record.
+        bool bNamed = m_pConfig->GetName(nIndex)[0] != 0;
+        if (nIndex == 0 && !bNamed)
             return 0;
+        if (!bNamed && m_pConfig->GetPath(nIndex)[0] == 0)
+        {
+            DebugLog(L"Program%d has neither name nor path: not listed\n", nIndex);
+            return 0;
+        }
         item.Clear();
-        if (m_pConfig->GetName(nIndex)[0] != 0)
-            SafeCopy(item.m_sName, _countof(item.m_sName), m_pConfig->m_Item.m_sName);
+        if (bNamed)
+            SafeCopy(item.m_sName, _countof(item.m_sName), m_pConfig->GetName(nIndex));
         else
             SafeFormat(item.m_sName, _countof(item.m_sName), L"Program%d", nIndex);
         SafeCopy(item.m_sExtensions, _countof(item.m_sExtensions), m_pConfig->GetExtensions(nIndex));
@@ -237,6 +243,11 @@ int CMenuBase::SetItemAt(int nIndex, CMenuItem* pMenuItem)
 {
     if (!ZASSERT((nIndex >= 0) && (nIndex < GetMenuItemCount(m_hMainMenu))))
         return 0;
+    return PutItemAt(nIndex, pMenuItem, GetEditorIndex(nIndex));
+}
+
+int CMenuBase::PutItemAt(int nIndex, CMenuItem* pMenuItem, int nEditorIndex)
+{
     MENUITEMINFOW mii = {};
     mii.cbSize = sizeof(mii);
     mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_DATA;
@@ -252,20 +263,10 @@ int CMenuBase::SetItemAt(int nIndex, CMenuItem* pMenuItem)
         pMenuItem->m_bDefault = (nIndex == DEFAULT_POSITION) ? 1 : 0;
         mii.fType = MFT_OWNERDRAW;
         mii.fState = pMenuItem->m_bEnable ? MFS_ENABLED : MFS_GRAYED;
-        mii.wID = (UINT)(GetEditorIndex(nIndex) + ID_EDITOR_BASE);
+        mii.wID = (UINT)(nEditorIndex + ID_EDITOR_BASE);
         mii.dwItemData = (ULONG_PTR)pMenuItem;
     }
     return SetMenuItemInfoW(m_hMainMenu, (UINT)nIndex, TRUE, &mii) ? 1 : 0;
-}
-
-int CMenuBase::GetEditorIndex(int nPosition)
-{
-    return Layout().EditorIndex(nPosition);
-}
-
-int CMenuBase::GetMenuIndex(int nIndex)
-{
-    return Layout().Position(nIndex);
 }
 
 static void SetItemId(HMENU hMenu, int nPosition, UINT nId)
@@ -275,6 +276,70 @@ static void SetItemId(HMENU hMenu, int nPosition, UINT nId)
     mii.fMask = MIIM_ID;
     mii.wID = nId;
     SetMenuItemInfoW(hMenu, (UINT)nPosition, TRUE, &mii);
+}
+
+// An editor item names its record by its command id; other positions give what counting gives
+// (the title -1, an empty default slot 0).
+int CMenuBase::GetEditorIndex(int nPosition)
+{
+    CMenuLayout layout = Layout();
+    if (layout.IsEditorPosition(nPosition))
+        return ItemIndexAt(nPosition);
+    return layout.EditorIndex(nPosition);
+}
+
+// The position of the item with the record's command id; a record without an item gives what
+// counting gives.
+int CMenuBase::GetMenuIndex(int nIndex)
+{
+    CMenuLayout layout = Layout();
+    int nLast = layout.LastEditorPosition();
+    for (int nPos = DEFAULT_POSITION; nPos <= nLast; nPos++)
+    {
+        if (layout.IsEditorPosition(nPos) && ItemIndexAt(nPos) == nIndex)
+            return nPos;
+    }
+    return layout.Position(nIndex);
+}
+
+// Into the default slot: index 0. Up: the place of the editor whose position it takes. Down: the
+// place of the editor it goes below; the default editor goes in before the record after that
+// one (the separator under the slot stands for the default editor's own index).
+int CMenuBase::MoveTargetIndex(int nFrom, int nTo)
+{
+    if (nTo == DEFAULT_POSITION)
+        return 0;
+    if (nTo < nFrom)
+        return GetEditorIndex(nTo);
+    if (nFrom == DEFAULT_POSITION && HasDefaultEditor())
+        return (nTo == DEFAULT_POSITION + 1 ? 0 : GetEditorIndex(nTo)) + 1;
+    return GetEditorIndex(nTo);
+}
+
+void CMenuBase::RenumberEditorItems(int nRemoved, int nFrom, int nTo)
+{
+    CMenuLayout layout = Layout();
+    int nLast = layout.LastEditorPosition();
+    for (int nPos = DEFAULT_POSITION; nPos <= nLast; nPos++)
+    {
+        if (!layout.IsEditorPosition(nPos))
+            continue;
+        int nIndex = ItemIndexAt(nPos);
+        nIndex = nRemoved >= 0 ? CMenuLayout::IndexAfterRemove(nIndex, nRemoved)
+                               : CMenuLayout::IndexAfterMove(nIndex, nFrom, nTo, layout.HasDefaultEditor());
+        SetItemId(m_hMainMenu, nPos, (UINT)(nIndex + ID_EDITOR_BASE));
+    }
+}
+
+// Puts the item at nFrom, with its command id (a separator as a separator), at nTo.
+void CMenuBase::CopyItemAt(int nTo, int nFrom)
+{
+    PutItemAt(nTo, GetItemAt(nFrom), ItemIndexAt(nFrom));
+}
+
+int CMenuBase::ItemIndexAt(int nPosition)
+{
+    return (int)GetMenuItemID(m_hMainMenu, nPosition) - ID_EDITOR_BASE;
 }
 
 int CMenuBase::UpdateItemIds(int nPosition)
@@ -294,39 +359,48 @@ int CMenuBase::MoveMenuItem(int nFrom, int nTo)
 {
     if (nFrom == nTo)
         return 1;
+    const int nSeparator = DEFAULT_POSITION + 1;   // when the slot is filled
+    if (nTo == DEFAULT_POSITION && !ZASSERT(IsSeparator(DEFAULT_POSITION) || IsSeparator(nSeparator)))
+        return 0;
+    // The command ids first, by the store's rule for the same move; then the items move with
+    // their ids.
+    RenumberEditorItems(-1, GetEditorIndex(nFrom), MoveTargetIndex(nFrom, nTo));
     CMenuItem* pMoved = GetItemAt(nFrom);
+    int nMovedIndex = ItemIndexAt(nFrom);
     if (nTo < nFrom)
     {
         int nFirst = nFrom;
         if (nTo == DEFAULT_POSITION)
         {
-            const int nSeparator = DEFAULT_POSITION + 1;   // when the slot is filled
-            if (!ZASSERT(IsSeparator(DEFAULT_POSITION) || IsSeparator(nSeparator)))
-                return 0;
             CMenuItem* pOld = GetItemAt(DEFAULT_POSITION);
-            SetItemAt(DEFAULT_POSITION, pMoved);
+            int nOldIndex = ItemIndexAt(DEFAULT_POSITION);
+            PutItemAt(DEFAULT_POSITION, pMoved, nMovedIndex);
             if (HasDefaultEditor())
+            {
                 pMoved = pOld;                 // the former default editor goes next
+                nMovedIndex = nOldIndex;
+            }
             else
             {
                 pMoved = GetItemAt(nSeparator);   // the slot was empty: the separator moves down
-                SetItemAt(nSeparator, NULL);
+                nMovedIndex = ItemIndexAt(nSeparator);
+                PutItemAt(nSeparator, NULL, 0);
             }
             nTo = FirstListedPosition();       // the slot is filled now
         }
         if (nFrom >= nTo)
         {
             for (int nPos = nFrom; nPos > nTo; nPos--)
-                SetItemAt(nPos, GetItemAt(nPos - 1));
-            SetItemAt(nTo, pMoved);
+                CopyItemAt(nPos, nPos - 1);
+            PutItemAt(nTo, pMoved, nMovedIndex);
         }
         UpdateItemIds(nFirst);
     }
     else
     {
         for (int nPos = nFrom; nPos < nTo; nPos++)
-            SetItemAt(nPos, GetItemAt(nPos + 1));
-        SetItemAt(nTo, pMoved);
+            CopyItemAt(nPos, nPos + 1);
+        PutItemAt(nTo, pMoved, nMovedIndex);
         UpdateItemIds(nTo);
     }
     return 1;

@@ -63,17 +63,32 @@ public:
     // The title for the group, PATH_CCH units, and whether it can be chosen (the files' type has
     // a program).
     int GetMenuTitle(CFileGroup* pGroup, WCHAR* pszTitle, int* pbEnable);
-    // 1 appended; 0 the default slot is empty (nothing appended); -1 the record's item could not
-    // be made, so the menu lacks it. nIndex is below the store's count.
+    // 1 appended; 0 nothing to list (an empty default slot, or a gap: a record with neither name
+    // nor path); -1 the record's item could not be made, so the menu lacks it. nIndex is below
+    // the store's count.
     int AddEditorItem(int nIndex);
     int AppendMenuItem(UINT nId, CMenuItem* pMenuItem);
     bool IsSeparator(int nIndex);
     CMenuItem* GetItemAt(int nIndex);
     int SetItemAt(int nIndex, CMenuItem* pMenuItem);
+    // SetItemAt with the given record index for the command id; CopyItemAt puts the item at
+    // nFrom, with its id, also at nTo.
+    int PutItemAt(int nIndex, CMenuItem* pMenuItem, int nEditorIndex);
+    void CopyItemAt(int nTo, int nFrom);
+    // The record index that the item's command id names (meaningless for other items).
+    int ItemIndexAt(int nPosition);
+    // Editor items carry their record's index in their command id (ID_EDITOR_BASE + index):
+    // records that are not listed (gaps) leave no item, so positions alone do not tell it.
     int GetEditorIndex(int nPosition);
     int GetMenuIndex(int nIndex);
     int UpdateItemIds(int nPosition);
     int MoveMenuItem(int nFrom, int nTo);
+    // The store's target index (CIniConfig::MoveItem) for moving the editor item at position
+    // nFrom to position nTo as MoveMenuItem moves it.
+    int MoveTargetIndex(int nFrom, int nTo);
+    // Renumbers every editor item's command id as the store renumbers its records after
+    // RemoveItem(nRemoved) (nRemoved >= 0) or else MoveItem(nFrom, nTo).
+    void RenumberEditorItems(int nRemoved, int nFrom, int nTo);
     // Removes the item at the position and releases its record: the one place records are freed.
     int DeleteItemAt(int nPosition);
     // Releases every record and destroys the main menu (rebuild and destruction).

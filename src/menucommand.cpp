@@ -383,8 +383,9 @@ int CMenuBase::RemoveEditorItem(int nPosition)
     if (MsgBox(m_hHostWnd, MB_YESNO | MB_ICONQUESTION, L"%s", GetLangString(IDS_MSG_DELETE_ITEM)) != IDYES)
         return 0;
     // The file first: the menu changes only when the file took the change.
+    int nIndex = GetEditorIndex(nPosition);
     if (SaveEdit([&] {
-            m_pConfig->RemoveItem(GetEditorIndex(nPosition));
+            m_pConfig->RemoveItem(nIndex);
             return true;
         }) != INI_SAVED)
     {
@@ -392,6 +393,7 @@ int CMenuBase::RemoveEditorItem(int nPosition)
         return 0;
     }
     DeleteItemAt(nPosition);
+    RenumberEditorItems(nIndex, 0, 0);
     UpdateItemIds(nPosition);
     return 1;
 }

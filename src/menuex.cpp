@@ -495,13 +495,9 @@ HRESULT CMenuEx::DropMenuItem(IDataObject* pDataObj)
     if (m_nDropIndex == m_nDragIndex)
         return S_OK;
 
-    // The editor's index before the move, and the index of the position where MoveMenuItem leaves
-    // it: in the default slot it is index 0; the default editor moved down empties the slot, so
-    // the positions below it then map to one index more than with a filled slot.
+    // The editor's index before the move, and the index that MoveMenuItem gives it.
     int nFrom = GetEditorIndex(m_nDragIndex);
-    int nTo = m_nDropIndex - DEFAULT_POSITION;
-    if (HasDefaultEditor() && m_nDropIndex != DEFAULT_POSITION && nFrom != 0)
-        nTo--;
+    int nTo = MoveTargetIndex(m_nDragIndex, m_nDropIndex);
     DebugLog(L"drag %d drop %d, from %d to %d\n", m_nDragIndex, m_nDropIndex, nFrom, nTo);
     // The store first: it refuses a record without a name as the default editor, and the menu
     // must then stay as the file is; so it must when the file cannot be written.

@@ -46,3 +46,28 @@ int CMenuLayout::Position(int nIndex) const
         return DEFAULT_POSITION;
     return nIndex + DEFAULT_POSITION + (m_bDefaultFilled ? 1 : 0);
 }
+
+int CMenuLayout::IndexAfterRemove(int nIndex, int nRemoved)
+{
+    if (nIndex == nRemoved)
+        return -1;
+    // Removing slot 0 only empties it; any other removal closes its place.
+    return (nRemoved > 0 && nIndex > nRemoved) ? nIndex - 1 : nIndex;
+}
+
+int CMenuLayout::IndexAfterMove(int nIndex, int nFrom, int nTo, bool bDefaultFilled)
+{
+    if (nIndex == nFrom)
+        return nTo;
+    if (nFrom > nTo)
+    {
+        // Into an empty default slot the record leaves its place, which closes.
+        if (nTo == 0 && !bDefaultFilled)
+            return nIndex > nFrom ? nIndex - 1 : nIndex;
+        return (nIndex >= nTo && nIndex < nFrom) ? nIndex + 1 : nIndex;
+    }
+    // The default editor goes in before the record at nTo and leaves its slot empty.
+    if (nFrom == 0)
+        return nIndex >= nTo ? nIndex + 1 : nIndex;
+    return (nIndex > nFrom && nIndex <= nTo) ? nIndex - 1 : nIndex;
+}

@@ -29,11 +29,19 @@ public:
     // Whether the position shows an editor: in the band, and not the slot's separator.
     bool IsEditorPosition(int nPosition) const;
 
-    // Up to the slot's separator a position is its index plus one (the title gives -1, so that
-    // ID_EDITOR_BASE plus it is ID_TITLE); below it a filled slot's separator takes one more.
-    // Positions outside the band give what that counting gives.
+    // Counting: up to the slot's separator a position is its index plus one (the title gives -1,
+    // so that ID_EDITOR_BASE plus it is ID_TITLE); below it a filled slot's separator takes one
+    // more. It holds for a list without gaps; the menu counts only where no item's command id
+    // tells the index (the title, the empty slot, a record without an item).
     int EditorIndex(int nPosition) const;
     int Position(int nIndex) const;
+
+    // The index that the record at nIndex has after the INI store's RemoveItem(nRemoved) or
+    // MoveItem(nFrom, nTo) (bDefaultFilled: slot 0 held an editor before the move); -1 for the
+    // removed record. The menu renumbers its items by these rules, so that an item's command id
+    // keeps naming its own record also where the list holds records that are not listed.
+    static int IndexAfterRemove(int nIndex, int nRemoved);
+    static int IndexAfterMove(int nIndex, int nFrom, int nTo, bool bDefaultFilled);
 
 private:
     int m_nItemCount;

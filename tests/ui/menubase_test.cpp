@@ -473,8 +473,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RemoveCase>& info) { return std::string(info.param.pszName); });
 
 // A record without a program path (an INI file edited by hand) cannot be read. It keeps its place
-// as a greyed item, so the editors after it still map to their own records: removing C must
-// remove C, not the record after the unreadable one.
+// as a greyed item, so that the user sees it and can remove or mend it, and the editors after it
+// still map to their own records: removing C must remove C, not the record after the unreadable
+// one. (A section missing altogether has no item: menubase_gaps_test.cpp.)
 TEST_F(MenuTest, UnreadableRecordKeepsItsPlace)
 {
     zt::EditorDef broken;

@@ -1,8 +1,8 @@
 // The editor list against a plain model of it: random sequences, from a fixed seed, of every
 // operation that edits the list, through the INI store, through the selection menu and through
 // the Settings list with OK, on files
-// with records as users leave them after editing by hand (no name, no path, an empty default
-// slot, extra keys, quoted values, Mode 65537, a huge Count). After every step the INI file must
+// with records as users leave them after editing by hand (no name, no path, sections missing in
+// the middle of the list, an empty default slot, extra keys, quoted values, Mode 65537, a huge Count). After every step the INI file must
 // equal the model key by key, and every menu position must map to the record that it shows.
 //
 // ZORVEL_MODEL_SEED and ZORVEL_MODEL_STEPS override the seed and the number of steps.
@@ -119,6 +119,9 @@ public:
     std::wstring Path(int i) const { return SecIf(i) ? SecIf(i)->Read(L"Path", PATH_CCH) : L""; }
     std::wstring Type(int i) const { return SecIf(i) ? SecIf(i)->Read(L"Type", EXTS_CCH) : L""; }
     bool Readable(int i) const { return !Name(i).empty() && !Path(i).empty(); }
+    // A gap: a record with neither name nor path (its section missing, or emptied by hand) has
+    // no menu item; one with either keeps a greyed item.
+    bool Gap(int i) const { return Name(i).empty() && Path(i).empty(); }
     bool SlotEmpty() const { return Name(0).empty(); }
     // The menu lists a default editor when the list is not empty and slot 0 has a name.
     bool DefaultShown() const { return Count() > 0 && !SlotEmpty(); }
@@ -351,6 +354,8 @@ public:
         int n = Rand(7);
         for (int i = 0; i < n; i++)
         {
+            if (i > 0 && i < n - 1 && Chance(15))
+                continue;                                   // a gap: the section is missing
             m_model.Sec(i).bPresent = true;
             if (i == 0 && Chance(25))
                 continue;                                   // an empty default slot
@@ -399,14 +404,27 @@ public:
         if (m_model.DefaultShown())
             v.push_back(0);
         for (int i = 1; i < n; i++)
-            v.push_back(i);
+            if (!m_model.Gap(i))
+                v.push_back(i);
         return v;
     }
     int PositionOf(int nIndex) const
     {
         if (nIndex == 0)
             return 1;
-        return nIndex + 1 + (m_model.DefaultShown() ? 1 : 0);
+        std::vector<int> shown = Shown();
+        int nListed = (int)(std::find(shown.begin(), shown.end(), nIndex) - shown.begin());
+        if (m_model.DefaultShown())
+            nListed--;
+        return 2 + nListed + (m_model.DefaultShown() ? 1 : 0);
+    }
+    // The record shown at a position of the editor band, -1 for the separator.
+    int IndexAt(int nPosition) const
+    {
+        for (int j : Shown())
+            if (PositionOf(j) == nPosition)
+                return j;
+        return -1;
     }
 
     std::string CheckFile()
@@ -773,13 +791,18 @@ public:
         op << "menu: drag position " << p << " to line " << l;
         if (t != p)
         {
+            // Up, the record takes the place of the one shown at t; down, it goes in after the one
+            // shown at t: the default editor (which leaves its slot) just after it, any other in
+            // its place, which closes the moved record's own.
             int nTo;
             if (t == 1)
                 nTo = 0;
+            else if (t < p)
+                nTo = IndexAt(t);
             else if (j == 0)
-                nTo = t - 1;
+                nTo = (t == 2 ? 0 : IndexAt(t)) + 1;
             else
-                nTo = t - 1 - (m_model.DefaultShown() ? 1 : 0);
+                nTo = IndexAt(t);
             m_model.MoveItem(j, nTo);
         }
         IDataObject* pData = menu.CreateDragData(p);

@@ -1,10 +1,13 @@
 // The main menu's layout without a window: the named places for a filled and an empty default
-// slot, with and without listed editors, the mapping of indexes to positions and back, and the
-// positions that show no editor.
+// slot, with and without listed editors, the mapping of indexes to positions and back, the
+// positions that show no editor, and the renumbering rules checked against the INI store.
 #include <gtest/gtest.h>
+#include "config.h"
 #include "menulayout.h"
+#include "testsupport.h"
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,106 @@ TEST_P(MenuLayoutTest, OnlyTheBandsEditorPositionsShowAnEditor)
 INSTANTIATE_TEST_SUITE_P(Layouts, MenuLayoutTest, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              return std::string(info.param.pszName);
+                         });
+
+// ---- The renumbering rules are the store's ----
+
+// Every removal and every move that the menu can ask for, done by the INI store on a list with
+// gaps (Program2 and Program4 missing) and a filled or an empty default slot: each record ends
+// at the index that the rule gives it.
+class IndexRuleTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    zt::TempDir m_dir{L"rule"};
+    WCHAR m_sOld[PATH_CCH];
+    static constexpr int kCount = 6;
+    static bool IsGap(int i) { return i == 2 || i == 4; }
+
+    void SetUp() override
+    {
+        SafeCopy(m_sOld, PATH_CCH, g_szIniPath);
+        SafeCopy(g_szIniPath, PATH_CCH, m_dir.File(L"Zorvel.ini").c_str());
+    }
+    void TearDown() override { SafeCopy(g_szIniPath, PATH_CCH, m_sOld); }
+
+    // Records "r<i>", with the gaps and (without a default editor) an empty slot 0.
+    void Seed()
+    {
+        DeleteFileW(g_szIniPath);
+        CIniConfig ini;
+        for (int i = 0; i < kCount; i++)
+        {
+            CEditorItem r;
+            if (!IsGap(i) && (i > 0 || GetParam()))
+            {
+                SafeFormat(r.m_sName, NAME_CCH, L"r%d", i);
+                SafeFormat(r.m_sPath, PATH_CCH, L"C:\\ed\\r%d.exe", i);
+            }
+            ini.WriteSection(i, &r);
+            if (r.m_sName[0] == 0)
+                WritePrivateProfileStringW((L"Program" + std::to_wstring(i)).c_str(), NULL, NULL, g_szIniPath);
+        }
+        ini.SetCount(kCount);
+    }
+    // Where record r<i> is now, -1 when it is gone.
+    int WhereIs(int i)
+    {
+        CIniConfig ini;
+        std::wstring sName = L"r" + std::to_wstring(i);
+        for (int k = 0; k < ini.GetCount(); k++)
+            if (sName == ini.GetName(k))
+                return k;
+        return -1;
+    }
+    bool Listed(int i) const { return !IsGap(i) && (i > 0 || GetParam()); }
+};
+
+TEST_P(IndexRuleTest, RemoveRenumbersAsTheStoreDoes)
+{
+    for (int nRemoved = 0; nRemoved < kCount; nRemoved++)
+    {
+        if (!Listed(nRemoved))
+            continue;
+        Seed();
+        CIniConfig().RemoveItem(nRemoved);
+        for (int i = 0; i < kCount; i++)
+        {
+            if (!Listed(i))
+                continue;
+            EXPECT_EQ(CMenuLayout::IndexAfterRemove(i, nRemoved), WhereIs(i)) << "r" << i << ", removed " << nRemoved;
+        }
+    }
+}
+
+// Moves from a listed record to the index of another listed record, to 0, and (the default
+// editor down) to any index up to the count.
+TEST_P(IndexRuleTest, MoveRenumbersAsTheStoreDoes)
+{
+    for (int nFrom = 0; nFrom < kCount; nFrom++)
+    {
+        if (!Listed(nFrom))
+            continue;
+        for (int nTo = 0; nTo <= kCount; nTo++)
+        {
+            bool bAsked = nTo == 0 || (nFrom == 0 ? true : nTo < kCount && Listed(nTo));
+            if (nTo == nFrom || !bAsked)
+                continue;
+            Seed();
+            CIniConfig().MoveItem(nFrom, nTo);
+            for (int i = 0; i < kCount; i++)
+            {
+                if (!Listed(i))
+                    continue;
+                EXPECT_EQ(CMenuLayout::IndexAfterMove(i, nFrom, nTo, GetParam()), WhereIs(i))
+                    << "r" << i << ", moved from " << nFrom << " to " << nTo;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, IndexRuleTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DefaultFilled" : "DefaultEmpty");
                          });
 
 }  // namespace
