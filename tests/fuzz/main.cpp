@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "fuzzer.h"
 #include "fuzzsupport.h"
+#include "testsupport.h"
 #include "guardalloc.h"
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
 {
     FlagsToEnvironment(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    zt::LogToOwnFile();
     // ZORVEL_FUZZ_PLAIN_HEAP=1 leaves the guard pages out, to measure what they cost. Without
     // that, a run without them would pass while checking much less: it does not start.
     // ZORVEL_FUZZ_GUARD_MB=N reserves at most N MiB for them, a range soon used up.

@@ -147,6 +147,31 @@ void ClearLog()
     DeleteFileW(LogPath().c_str());
 }
 
+LanguageFolderLock::LanguageFolderLock() : m_hMutex(CreateMutexW(NULL, FALSE, L"zorvel-tests-language-folder"))
+{
+    // Abandoned by a test program that ended holding it: the folder is ours now all the same.
+    if (m_hMutex != NULL)
+        WaitForSingleObject(m_hMutex, 60000);
+}
+
+LanguageFolderLock::~LanguageFolderLock()
+{
+    if (m_hMutex != NULL)
+    {
+        ReleaseMutex(m_hMutex);
+        CloseHandle(m_hMutex);
+    }
+}
+
+void LogToOwnFile()
+{
+    WCHAR szTemp[MAX_PATH] = {};
+    DWORD n = GetTempPathW(MAX_PATH, szTemp);
+    if (n == 0 || n >= MAX_PATH)
+        return;
+    SafeFormat(g_szLogPath, PATH_CCH, L"%szorvel-tests.log", szTemp);
+}
+
 std::wstring ReadLog()
 {
     return ReadLogFile(LogPath());

@@ -13,6 +13,20 @@ namespace zt {
 // programs are built next to it.
 std::wstring ExeDir();
 
+// Held while a test writes language files of fixed names next to the test programs, or lists that
+// folder: the unit, in-process and fuzz programs run in parallel and share it.
+class LanguageFolderLock
+{
+public:
+    LanguageFolderLock();
+    ~LanguageFolderLock();
+    LanguageFolderLock(const LanguageFolderLock&) = delete;
+    LanguageFolderLock& operator=(const LanguageFolderLock&) = delete;
+
+private:
+    HANDLE m_hMutex;
+};
+
 // A fresh folder below %TEMP%\zorvel-tests, removed with everything in it on destruction.
 class TempDir
 {
@@ -39,6 +53,9 @@ void RemoveTree(const std::wstring& sPath);
 // The diagnostics log of this Wine prefix.
 std::wstring LogPath();
 void ClearLog();
+// Sends this process's log lines to "zorvel-tests.log" in %TEMP%: for the test programs that
+// run beside the end-to-end tests, whose checks read the prefix's log.
+void LogToOwnFile();
 std::wstring ReadLog();
 
 // The Zorvel.exe under test: the one built next to the test program, or the one that the
