@@ -5,6 +5,7 @@
 #include "fuzzsupport.h"
 #include "guardalloc.h"
 #include "language.h"
+#include "testsupport.h"
 #include "utility.h"
 #include <locale.h>
 
@@ -30,6 +31,9 @@ std::string FileBytes(const std::wstring& sPath)
 
 class LanguageDriver : public fz::Driver
 {
+    // Its files have fixed names: the fuzz run and the corpus run must not write them at once.
+    zt::LanguageFolderLock m_lock;
+
 public:
     const char* Name() const override { return "language"; }
     size_t MaxLength() const override { return 20000; }

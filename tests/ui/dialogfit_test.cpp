@@ -37,6 +37,7 @@ int RequestedDpi()
 std::vector<std::wstring> ShippedLanguages()
 {
     std::vector<std::wstring> names{L""};
+    zt::LanguageFolderLock lock;
     WIN32_FIND_DATAW fd;
     HANDLE hFind = FindFirstFileW((zt::ExeDir() + L"language\\*.lng").c_str(), &fd);
     if (hFind == INVALID_HANDLE_VALUE)

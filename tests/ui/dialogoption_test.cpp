@@ -63,6 +63,8 @@ std::vector<std::wstring> Entries(HWND hDlg, int nId)
 class OptionsTest : public ::testing::Test
 {
 protected:
+    // The dialog lists the language folder, where other test programs write files for a moment.
+    zt::LanguageFolderLock m_lock;
     zt::IniScope m_ini;
     std::wstring m_sLocale;
     std::vector<std::wstring> m_files;

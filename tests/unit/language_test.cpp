@@ -16,6 +16,8 @@ namespace {
 class LanguageTest : public ::testing::Test
 {
 protected:
+    // Some tests write files of locale names, which the fuzz program writes too.
+    zt::LanguageFolderLock m_lock;
     std::wstring m_sFolder;
     std::vector<std::wstring> m_files;
     std::wstring m_sLocale;
