@@ -169,6 +169,14 @@ int CCommander::ReadWithoutList(const WCHAR* pszGiven)
     DWORD nPid = 0;
     if (hForeground != NULL)
         GetWindowThreadProcessId(hForeground, &nPid);
+    if (nPid != 0 && nPid != GetCurrentProcessId() && TopLevelWindowOf(L"Zorvel", nPid) != NULL)
+    {
+        // A second F4 that the file manager took while the first Zorvel's menu or dialog came
+        // up: that one is in front and waits for the user. A message box or any activation from
+        // here would end its menu mode, so this start shows nothing and touches no window.
+        DebugLog(L"Another Zorvel is in front: this start ends quietly\n");
+        return 0;
+    }
     HWND hFileManager = nPid != 0 ? TopLevelWindowOf(L"TTOTAL_CMD", nPid) : NULL;
     if (hFileManager != NULL && pszGiven != NULL)
     {

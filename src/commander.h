@@ -46,7 +46,8 @@ public:
     // (a new file is on no line); so does a line whose folder prefix gives no base folder.
     bool IsCommandFileOnLine(const WCHAR* pszCurrent, LONG_PTR nStyle, const WCHAR* pszCommandFile);
     // No file list of the foreground file-manager window has the focus: the given file alone
-    // when another window of the file manager is in front, else the F4 hint.
+    // when another window of the file manager is in front, nothing (quietly) when another
+    // Zorvel's menu or dialog is, else the F4 hint.
     int ReadWithoutList(const WCHAR* pszGiven);
     // The command line's file alone; one that does not exist yet is taken when its folder
     // exists (the editor makes it).

@@ -161,3 +161,83 @@ INSTANTIATE_TEST_SUITE_P(Modes, ElsewhereTest, ::testing::Values(BACKGROUND, MEN
                          });
 
 } // namespace
+
+namespace {
+
+using zt::MenuE2ETest;
+
+// Two quick F4 presses: the second Zorvel starts while the first one's menu comes up or is open.
+// It must show nothing and take nothing from the first: that menu stays in front and answers
+// its keys. 0.3 s apart the second may still meet the first's start-up guard; once the first
+// menu is idle it meets the menu itself.
+TEST_F(MenuE2ETest, ASecondF4WhileTheMenuIsOpenEndsQuietly)
+{
+    struct Case { const char* pszName; bool bAfterIdle; WORD vk; };
+    const Case cases[] = {
+        {"0.3 s apart, then a letter", false, 'V'},
+        {"after the menu is idle, then a letter", true, 'V'},
+        {"after the menu is idle, then Esc", true, VK_ESCAPE},
+    };
+    WriteIni({Ed(L"Def", L"-d"), Ed(L"&Vim", L"-v")});
+    StartPanel({L"note.txt"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        DeleteFileW(StubLog().c_str());
+        zt::ClearLog();
+        // The file manager in front again, as after the editor of the row before.
+        SetForegroundWindow(m_tc.Main());
+        ASSERT_TRUE(zt::WaitUntil(5000, [&] { return GetForegroundWindow() == m_tc.Main(); }));
+        zt::Process first, second;
+        std::vector<std::pair<std::wstring, std::wstring>> env = {{L"ZORVEL_STUB_LOG", StubLog()}};
+        ASSERT_TRUE(first.Start(m_prog.Exe(), Q(m_files.File(L"note.txt")), m_work.Path(), env));
+        if (c.bAfterIdle)
+        {
+            ASSERT_NE(nullptr, zt::WaitForMenuWindow(first.Pid(), 15000, 1));
+            ASSERT_TRUE(zt::WaitUntil(10000, [] { return zt::ReadLog().find(L"Close mutex\r\n") != std::wstring::npos; }));
+        }
+        else
+            Sleep(300);
+        ASSERT_TRUE(second.Start(m_prog.Exe(), Q(m_files.File(L"note.txt")), m_work.Path(), env));
+        bool bBox = false;
+        bool bEnded = zt::WaitUntil(15000, [&] {
+            bBox = bBox || zt::FindProcessWindow(second.Pid(), L"#32770") != NULL;
+            return !second.Running();
+        });
+        if (!bEnded)
+        {
+            HWND hBox = zt::FindProcessWindow(second.Pid(), L"#32770");
+            if (hBox != NULL)
+                PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+            second.Wait(5000);
+        }
+        EXPECT_TRUE(bEnded) << "the second Zorvel did not end";
+        EXPECT_FALSE(bBox) << "the second Zorvel showed a message box";
+        std::wstring sLog = zt::ReadLog();
+        if (c.bAfterIdle)
+        {
+            EXPECT_NE(std::wstring::npos, sLog.find(L"Another Zorvel is in front: this start ends quietly\r\n")) << zt::ToUtf8(sLog);
+        }
+
+        HWND hMenu = zt::WaitForMenuWindow(first.Pid(), 15000, 1);
+        ASSERT_NE(nullptr, hMenu) << "the first menu is gone";
+        EXPECT_NE(nullptr, zt::FindHostWindow(first.Pid()));
+        zt::PressKey(c.vk);
+        DWORD nExit = 99;
+        bool bFirstEnded = first.Wait(10000, &nExit);
+        if (!bFirstEnded)
+        {
+            PostMessageW(hMenu, WM_CANCELMODE, 0, 0);
+            zt::Click(5, 5);
+            first.Wait(5000);
+        }
+        ASSERT_TRUE(bFirstEnded) << "the first menu did not answer its key; log:\n" << zt::ToUtf8(zt::ReadLog());
+        EXPECT_EQ(0u, nExit);
+        if (c.vk == VK_ESCAPE)
+            EXPECT_TRUE(Launched(0).empty());
+        else
+            EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-v", L"note.txt")}, Launched(1));
+    }
+}
+
+} // namespace
