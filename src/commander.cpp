@@ -9,6 +9,7 @@
 #include "menuex.h"
 #include "options.h"
 #include "pathutil.h"
+#include "workarea.h"
 #include <wchar.h>
 
 // ---- The commander ----
@@ -223,10 +224,20 @@ void CCommander::PlaceMenu(HWND hList, int nCurrent)
     RECT rcItem = {0, 0, 0, 0};
     RECT rcList = {0, 0, 0, 0};
     SendMessageW(hList, LB_GETITEMRECT, (WPARAM)nCurrent, (LPARAM)&rcItem);
-    GetWindowRect(hList, &rcList);
-    m_ptMenu.x = rcItem.left + rcList.left + (rcItem.right - rcItem.left) / 4;
-    m_ptMenu.y = rcItem.bottom + rcList.top;
-    SetRect(&m_rcLine, rcItem.left + rcList.left, rcItem.top + rcList.top, rcItem.right + rcList.left, m_ptMenu.y);
+    // The item rectangle is in the file manager's units: the list's rectangle is taken in the
+    // same, and the point made of both is converted once into Zorvel's (a file manager that
+    // scales per monitor on a monitor of another scale than the system's sees other pixels).
+    ForeignUnits units;
+    GetForeignWindowRect(hList, &rcList, &units);
+    POINT ptMenu = {rcItem.left + rcList.left + (rcItem.right - rcItem.left) / 4, rcItem.bottom + rcList.top};
+    POINT ptLineTop = {rcItem.left + rcList.left, rcItem.top + rcList.top};
+    POINT ptLineEnd = {rcItem.right + rcList.left, ptMenu.y};
+    if (units.nFromDpi != units.nToDpi && units.nFromDpi != 0 && units.nToDpi != 0)
+        DebugLog(L"The file list counts %u dpi, Zorvel %u dpi\n", units.nFromDpi, units.nToDpi);
+    m_ptMenu = ScaleAcrossDpi(ptMenu, &units);
+    ptLineTop = ScaleAcrossDpi(ptLineTop, &units);
+    ptLineEnd = ScaleAcrossDpi(ptLineEnd, &units);
+    SetRect(&m_rcLine, ptLineTop.x, ptLineTop.y, ptLineEnd.x, m_ptMenu.y);
 }
 
 int CCommander::AddListLines(HWND hList, int nSelCount, int nCurrent, WCHAR* pszCurrent)
