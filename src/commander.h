@@ -28,7 +28,9 @@ public:
     // Zorvel a 32-bit one on 64-bit Windows.
     static HWND GetFocusedListBox(bool* pbNativeSystemPaths = NULL);
     // pszFile: take exactly this file; null: the selected lines of the list. pszCommandFile: the
-    // file of the command line, taken alone when the list's current line cannot be read.
+    // file of the command line, taken alone when the list's current line cannot be read or is
+    // not that file's line. Either file is taken alone when another window of the file manager
+    // is in front.
     int ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile = NULL);
     // Parts of ReadSelection: the current line and the number of selected lines, the selecting of
     // the current line when none is selected, the menu point, and the list's lines as files (0
