@@ -120,10 +120,11 @@ TEST(ScaleAcrossDpi, ScalesAboutTheMonitorsTopLeft)
 }
 
 // In-process, a window of this thread measured as another program's: under one DPI for all, the
-// rectangle is the one GetWindowRect gives and the conversion changes no point.
+// rectangle is the one GetWindowRect gives and the conversion changes no point. The window stays
+// hidden: unit tests run beside the end-to-end tests, whose foreground window it must not take.
 TEST(GetForeignWindowRect, OneDpiForAllChangesNothing)
 {
-    HWND hWnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 123, 45, 300, 200, NULL, NULL, NULL, NULL);
+    HWND hWnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 123, 45, 300, 200, NULL, NULL, NULL, NULL);
     ASSERT_NE(nullptr, hWnd);
     RECT rcExpected, rc;
     GetWindowRect(hWnd, &rcExpected);
