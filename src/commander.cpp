@@ -9,6 +9,7 @@
 #include "menuex.h"
 #include "options.h"
 #include "pathutil.h"
+#include "workarea.h"
 #include <wchar.h>
 
 // ---- The commander ----
@@ -103,10 +104,7 @@ int CCommander::ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile)
 {
     HWND hList = GetFocusedListBox(&m_bNativeSystemPaths);
     if (hList == NULL)
-    {
-        MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(IDS_MSG_USE_F4));
-        return 0;
-    }
+        return ReadWithoutList(pszFile != NULL ? pszFile : pszCommandFile);
     int nSelCount = 0;
     int nCurrent = GetCurrentLine(hList, &nSelCount);
     WCHAR* pszCurrent = NULL;
@@ -124,9 +122,18 @@ int CCommander::ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile)
             delete[] pszCurrent;
             DebugLog(L"The current line cannot be read: only [%s] of the command line is taken\n", pszCommandFile);
             GetCursorPos(&m_ptMenu);
-            WCHAR sFile[PATH_CCH];
-            SafeCopy(sFile, _countof(sFile), pszCommandFile);
-            AddFile(sFile);
+            AddGivenFile(pszCommandFile);
+            return 1;
+        }
+        if (!IsCommandFileOnLine(pszCurrent, GetWindowLongPtrW(hList, GWL_STYLE), pszCommandFile))
+        {
+            // The file manager's new-file command, or F4 on a file its list does not show at the
+            // caret: the command line's file is meant, not the lines. The menu still opens at the
+            // current line, which is left unselected: it is not the file's.
+            delete[] pszCurrent;
+            DebugLog(L"F4 not from the current line: only [%s] of the command line is taken\n", pszCommandFile);
+            PlaceMenu(hList, nCurrent);
+            AddGivenFile(pszCommandFile);
             return 1;
         }
     }
@@ -142,6 +149,48 @@ int CCommander::ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile)
         return 1;
     }
     return AddListLines(hList, nSelCount, nCurrent, pszCurrent);
+}
+
+// The process's top-level window of the class, null when it has none.
+static HWND TopLevelWindowOf(const WCHAR* pszClass, DWORD nPid)
+{
+    for (HWND h = FindWindowExW(NULL, NULL, pszClass, NULL); h != NULL; h = FindWindowExW(NULL, h, pszClass, NULL))
+    {
+        DWORD nOwner = 0;
+        GetWindowThreadProcessId(h, &nOwner);
+        if (nOwner == nPid)
+            return h;
+    }
+    return NULL;
+}
+
+int CCommander::ReadWithoutList(const WCHAR* pszGiven)
+{
+    HWND hForeground = GetForegroundWindow();
+    DWORD nPid = 0;
+    if (hForeground != NULL)
+        GetWindowThreadProcessId(hForeground, &nPid);
+    if (nPid != 0 && nPid != GetCurrentProcessId() && TopLevelWindowOf(L"Zorvel", nPid) != NULL)
+    {
+        // A second F4 that the file manager took while the first Zorvel's menu or dialog came
+        // up: that one is in front and waits for the user. A message box or any activation from
+        // here would end its menu mode, so this start shows nothing and touches no window.
+        DebugLog(L"Another Zorvel is in front: this start ends quietly\n");
+        return 0;
+    }
+    HWND hFileManager = nPid != 0 ? TopLevelWindowOf(L"TTOTAL_CMD", nPid) : NULL;
+    if (hFileManager != NULL && pszGiven != NULL)
+    {
+        // F4 in the file manager's viewer, search results or another of its windows: there is
+        // no file line, only the file that F4 was pressed on.
+        m_bNativeSystemPaths = IsUnderNativeFileManager(hFileManager);
+        DebugLog(L"F4 from another window of the file manager: only [%s] of the command line is taken\n", pszGiven);
+        GetCursorPos(&m_ptMenu);
+        AddGivenFile(pszGiven);
+        return 1;
+    }
+    MsgBox(g_hHostWnd, MB_ICONERROR, L"%s", GetLangString(IDS_MSG_USE_F4));
+    return 0;
 }
 
 // The line with the focus rectangle, or the caret line when nothing is selected.
@@ -175,10 +224,20 @@ void CCommander::PlaceMenu(HWND hList, int nCurrent)
     RECT rcItem = {0, 0, 0, 0};
     RECT rcList = {0, 0, 0, 0};
     SendMessageW(hList, LB_GETITEMRECT, (WPARAM)nCurrent, (LPARAM)&rcItem);
-    GetWindowRect(hList, &rcList);
-    m_ptMenu.x = rcItem.left + rcList.left + (rcItem.right - rcItem.left) / 4;
-    m_ptMenu.y = rcItem.bottom + rcList.top;
-    SetRect(&m_rcLine, rcItem.left + rcList.left, rcItem.top + rcList.top, rcItem.right + rcList.left, m_ptMenu.y);
+    // The item rectangle is in the file manager's units: the list's rectangle is taken in the
+    // same, and the point made of both is converted once into Zorvel's (a file manager that
+    // scales per monitor on a monitor of another scale than the system's sees other pixels).
+    ForeignUnits units;
+    GetForeignWindowRect(hList, &rcList, &units);
+    POINT ptMenu = {rcItem.left + rcList.left + (rcItem.right - rcItem.left) / 4, rcItem.bottom + rcList.top};
+    POINT ptLineTop = {rcItem.left + rcList.left, rcItem.top + rcList.top};
+    POINT ptLineEnd = {rcItem.right + rcList.left, ptMenu.y};
+    if (units.nFromDpi != units.nToDpi && units.nFromDpi != 0 && units.nToDpi != 0)
+        DebugLog(L"The file list counts %u dpi, Zorvel %u dpi\n", units.nFromDpi, units.nToDpi);
+    m_ptMenu = ScaleAcrossDpi(ptMenu, &units);
+    ptLineTop = ScaleAcrossDpi(ptLineTop, &units);
+    ptLineEnd = ScaleAcrossDpi(ptLineEnd, &units);
+    SetRect(&m_rcLine, ptLineTop.x, ptLineTop.y, ptLineEnd.x, m_ptMenu.y);
 }
 
 int CCommander::AddListLines(HWND hList, int nSelCount, int nCurrent, WCHAR* pszCurrent)
@@ -233,30 +292,70 @@ int CCommander::AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle)
     return 1;
 }
 
-void CCommander::AdjustDir(const WCHAR* pszCurrent)
+// The base folder of the list lines in pszDir (PATH_CCH units), given the current line: 1 when
+// pszDir names it (adjusted or as it was), 0 when the line's folder prefix is not the end of it.
+static int FitDirToLine(WCHAR* pszDir, const WCHAR* pszCurrent, bool bLog)
 {
     if (pszCurrent[0] != 0 && pszCurrent[1] == L':')
     {
-        m_sDir[0] = 0;   // the lines carry full paths
-        return;
+        pszDir[0] = 0;   // the lines carry full paths
+        return 1;
     }
     const WCHAR* pSlash = wcsrchr(pszCurrent, L'\\');
     if (pSlash == NULL)
-        return;
+        return 1;
     int nLen = (int)(pSlash - pszCurrent) + 1;
-    int nDirLen = (int)wcslen(m_sDir);
-    const WCHAR* pszTail = m_sDir + (nLen <= nDirLen ? nDirLen - nLen : 0);
-    DebugLog(L"current filename=[%s], len=%d\n", pszCurrent, nLen);
-    DebugLog(L"current m_sDir=[%s], sdir2=%s\n", m_sDir, pszTail);
+    int nDirLen = (int)wcslen(pszDir);
+    const WCHAR* pszTail = pszDir + (nLen <= nDirLen ? nDirLen - nLen : 0);
+    if (bLog)
+    {
+        DebugLog(L"current filename=[%s], len=%d\n", pszCurrent, nLen);
+        DebugLog(L"current m_sDir=[%s], sdir2=%s\n", pszDir, pszTail);
+    }
     // The base folder is the command line's folder less the line's folder prefix. When the
     // folder does not end with that prefix, no base can be derived from it: keep the folder.
     if (nLen > nDirLen ||
         CompareNoCase(pszTail, nLen, pszCurrent, nLen) != 0)
     {
-        DebugLog(L"folder prefix does not match, m_sDir kept\n");
-        return;
+        if (bLog)
+            DebugLog(L"folder prefix does not match, m_sDir kept\n");
+        return 0;
     }
-    m_sDir[nDirLen - nLen] = 0;
+    pszDir[nDirLen - nLen] = 0;
+    return 1;
+}
+
+void CCommander::AdjustDir(const WCHAR* pszCurrent)
+{
+    FitDirToLine(m_sDir, pszCurrent, true);
+}
+
+// FetchFileName without its log lines.
+static WCHAR* CutListLine(WCHAR* pszLine, LONG_PTR nStyle)
+{
+    if ((nStyle & LBS_MULTICOLUMN) != 0)
+        return pszLine;
+    if (wcschr(pszLine, L'<') != NULL)
+        return NULL;   // "<DIR>" and the like
+    WCHAR* pGreater = wcschr(pszLine, L'>');
+    if (pGreater != NULL)
+    {
+        // '>' cannot start a file name: such a line names no file.
+        if (pGreater == pszLine)
+            return NULL;
+        pGreater[-1] = 0;
+        return pszLine;
+    }
+    int nBlanks = 0;
+    for (size_t i = wcslen(pszLine); i-- > 1;)
+    {
+        if (pszLine[i] == L' ' && ++nBlanks == 4)
+        {
+            pszLine[i] = 0;
+            break;
+        }
+    }
+    return pszLine;
 }
 
 WCHAR* CCommander::FetchFileName(WCHAR* pszLine, LONG_PTR nStyle)
@@ -264,31 +363,8 @@ WCHAR* CCommander::FetchFileName(WCHAR* pszLine, LONG_PTR nStyle)
     if (!ZASSERT_AS(pszLine != 0, "filename != 0"))
         return NULL;
     DebugLog(L"Start FetchFileName %s\n", pszLine);
-    if ((nStyle & LBS_MULTICOLUMN) == 0)
-    {
-        if (wcschr(pszLine, L'<') != NULL)
-            return NULL;   // "<DIR>" and the like
-        WCHAR* pGreater = wcschr(pszLine, L'>');
-        if (pGreater != NULL)
-        {
-            // '>' cannot start a file name: such a line names no file.
-            if (pGreater == pszLine)
-                return NULL;
-            pGreater[-1] = 0;
-        }
-        else
-        {
-            int nBlanks = 0;
-            for (size_t i = wcslen(pszLine); i-- > 1;)
-            {
-                if (pszLine[i] == L' ' && ++nBlanks == 4)
-                {
-                    pszLine[i] = 0;
-                    break;
-                }
-            }
-        }
-    }
+    if (CutListLine(pszLine, nStyle) == NULL)
+        return NULL;
     DebugLog(L"FetchFileName finished [%s]\n", pszLine);
     return pszLine;
 }
@@ -299,11 +375,12 @@ WCHAR* CCommander::FetchFileName(WCHAR* pszLine, LONG_PTR nStyle)
 // one the file manager showed, under its Sysnative name (which must fit the buffer too); the
 // redirection is not switched off instead, since that would also redirect every library this
 // thread loads meanwhile.
-static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bNativeSystem)
+static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bNativeSystem, bool bLog = true)
 {
     WCHAR sPath[PATH_CCH];
     SafeFormat(sPath, _countof(sPath), L"%s%s", pszDir, pszFile);
-    DebugLog(L"AddFile filepath[%s]\n", sPath);
+    if (bLog)
+        DebugLog(L"AddFile filepath[%s]\n", sPath);
     if (wcslen(pszDir) + wcslen(pszFile) + 1 > _countof(sPath))
         return INVALID_FILE_ATTRIBUTES;
     if (bNativeSystem)
@@ -314,11 +391,109 @@ static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bN
             return INVALID_FILE_ATTRIBUTES;
         if (nForm == SYSNATIVE_MAPPED)
         {
-            DebugLog(L"AddFile native filepath[%s]\n", sNative);
+            if (bLog)
+                DebugLog(L"AddFile native filepath[%s]\n", sNative);
             return GetFileAttributesW(sNative);
         }
     }
     return GetFileAttributesW(sPath);
+}
+
+// Whether the file exists in the folder (a folder of that name does not count), and its name
+// when trailing columns that survived FetchFileName are dropped blank by blank from the end,
+// which is where the name is cut when it is found.
+static bool FindListFile(const WCHAR* pszDir, WCHAR* pszFile, bool bNativeSystem, bool bLog)
+{
+    DWORD nAttr = FileAttributesIn(pszDir, pszFile, bNativeSystem, bLog);
+    while (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    {
+        WCHAR* pBlank = wcsrchr(pszFile, L' ');
+        if (pBlank == NULL)
+            return false;
+        *pBlank = 0;
+        nAttr = FileAttributesIn(pszDir, pszFile, bNativeSystem, bLog);
+    }
+    return true;
+}
+
+// The path in its long form in pszLong (PATH_CCH units); as given when it has none (a file that
+// does not exist yet, whose folder is in long form already).
+static void LongForm(const WCHAR* pszPath, WCHAR* pszLong)
+{
+    DWORD nLong = GetLongPathNameW(pszPath, pszLong, PATH_CCH);
+    if (nLong == 0 || nLong >= PATH_CCH)
+        SafeCopy(pszLong, PATH_CCH, pszPath);
+}
+
+bool CCommander::IsCommandFileOnLine(const WCHAR* pszCurrent, LONG_PTR nStyle, const WCHAR* pszCommandFile)
+{
+    WCHAR sCommand[PATH_CCH];
+    if (wcslen(m_sDir) + wcslen(pszCommandFile) + 1 > _countof(sCommand))
+        return true;   // too long to compare: as every F4 on a line
+    SafeFormat(sCommand, _countof(sCommand), L"%s%s", m_sDir, pszCommandFile);
+    DWORD nAttr = FileAttributesIn(m_sDir, pszCommandFile, m_bNativeSystemPaths, false);
+    if (nAttr != INVALID_FILE_ATTRIBUTES && (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return true;   // a folder names no file: the lines are meant
+    bool bCommandExists = nAttr != INVALID_FILE_ATTRIBUTES;
+
+    WCHAR sDir[PATH_CCH];
+    SafeCopy(sDir, _countof(sDir), m_sDir);
+    size_t cchLine = wcslen(pszCurrent) + 1;
+    WCHAR* pszLine = new WCHAR[cchLine < PATH_CCH ? PATH_CCH : cchLine];
+    if (pszLine == NULL)
+        return true;
+    SafeCopy(pszLine, cchLine, pszCurrent);
+    bool bBase = FitDirToLine(sDir, pszCurrent, false) != 0;
+    WCHAR* pszName = CutListLine(pszLine, nStyle);
+    bool bLineFile = pszName != NULL && FindListFile(sDir, pszName, m_bNativeSystemPaths, false);
+    bool bOnLine;
+    if (!bLineFile)
+        bOnLine = bCommandExists;   // a folder or ".." line: only a new file is surely not on it
+    else if (!bBase)
+        bOnLine = true;   // no base folder: the line's full path is not known
+    else
+    {
+        WCHAR sLine[PATH_CCH], sLongLine[PATH_CCH], sLongCommand[PATH_CCH];
+        if (wcslen(sDir) + wcslen(pszName) + 1 > _countof(sLine))
+            bOnLine = true;
+        else
+        {
+            SafeFormat(sLine, _countof(sLine), L"%s%s", sDir, pszName);
+            LongForm(sLine, sLongLine);
+            LongForm(sCommand, sLongCommand);
+            bOnLine = CompareStringOrdinal(sLongLine, -1, sLongCommand, -1, TRUE) == CSTR_EQUAL;
+            if (!bOnLine)
+                DebugLog(L"current line [%s], command line [%s]\n", sLongLine, sLongCommand);
+        }
+    }
+    delete[] pszLine;
+    return bOnLine;
+}
+
+// Whether a file of this name can be made in the folder: the folder exists and the name is one
+// (no wildcard, no stream or device syntax), so that the editor gets what the user typed.
+static bool CanBeNewFile(const WCHAR* pszDir, const WCHAR* pszFile)
+{
+    if (pszFile[0] == 0 || wcspbrk(pszFile, L"*?\"<>|:\\/") != NULL)
+        return false;
+    DWORD nDir = GetFileAttributesW(pszDir);
+    return nDir != INVALID_FILE_ATTRIBUTES && (nDir & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void CCommander::AddGivenFile(const WCHAR* pszFile)
+{
+    // A private copy: the name is cut in place.
+    WCHAR sFile[PATH_CCH];
+    SafeCopy(sFile, _countof(sFile), pszFile);
+    if (wcslen(m_sDir) + wcslen(sFile) + 1 <= _countof(sFile) &&
+        FileAttributesIn(m_sDir, sFile, m_bNativeSystemPaths) == INVALID_FILE_ATTRIBUTES && CanBeNewFile(m_sDir, sFile))
+    {
+        // A new file (the file manager's command for one): the editor makes it.
+        DebugLog(L"New file [%s] in [%s]\n", sFile, m_sDir);
+        AddToGroup(sFile);
+        return;
+    }
+    AddFile(sFile);
 }
 
 void CCommander::AddFile(WCHAR* pszFile)
@@ -326,20 +501,16 @@ void CCommander::AddFile(WCHAR* pszFile)
     if (pszFile == NULL)
         return;
     DebugLog(L"AddFile [%s] from [%s]\n", pszFile, m_sDir);
-    DWORD nAttr = FileAttributesIn(m_sDir, pszFile, m_bNativeSystemPaths);
-    // Trailing columns that survived FetchFileName are dropped blank by blank from the end.
-    while (nAttr == INVALID_FILE_ATTRIBUTES || (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (!FindListFile(m_sDir, pszFile, m_bNativeSystemPaths, true))
     {
-        WCHAR* pBlank = wcsrchr(pszFile, L' ');
-        if (pBlank == NULL)
-        {
-            MsgBox(g_hHostWnd, MB_ICONERROR, L"Cannot find file [%s] in Dir [%s]\n", pszFile, m_sDir);
-            return;
-        }
-        *pBlank = 0;
-        nAttr = FileAttributesIn(m_sDir, pszFile, m_bNativeSystemPaths);
+        MsgBox(g_hHostWnd, MB_ICONERROR, L"Cannot find file [%s] in Dir [%s]\n", pszFile, m_sDir);
+        return;
     }
+    AddToGroup(pszFile);
+}
 
+void CCommander::AddToGroup(const WCHAR* pszFile)
+{
     const WCHAR* pszExt = GetExtension(pszFile);
     DebugLog(L"Start AddFile %s\n", pszExt);
     int nGroup = 0;

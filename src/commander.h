@@ -28,7 +28,9 @@ public:
     // Zorvel a 32-bit one on 64-bit Windows.
     static HWND GetFocusedListBox(bool* pbNativeSystemPaths = NULL);
     // pszFile: take exactly this file; null: the selected lines of the list. pszCommandFile: the
-    // file of the command line, taken alone when the list's current line cannot be read.
+    // file of the command line, taken alone when the list's current line cannot be read or is
+    // not that file's line. Either file is taken alone when another window of the file manager
+    // is in front.
     int ReadSelection(const WCHAR* pszFile, const WCHAR* pszCommandFile = NULL);
     // Parts of ReadSelection: the current line and the number of selected lines, the selecting of
     // the current line when none is selected, the menu point, and the list's lines as files (0
@@ -40,7 +42,20 @@ public:
     int AddListLines(HWND hList, int nSelCount, int nCurrent, WCHAR* pszCurrent);
     int AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle);
     static WCHAR* FetchFileName(WCHAR* pszText, LONG_PTR nStyle);
+    // Whether the command line's file (in m_sDir, the command line's folder) is the current
+    // line's: both full paths in long form, compared without case, the line's after the folder
+    // adjustment. A line that names no file counts as the file's unless the file does not exist
+    // (a new file is on no line); so does a line whose folder prefix gives no base folder.
+    bool IsCommandFileOnLine(const WCHAR* pszCurrent, LONG_PTR nStyle, const WCHAR* pszCommandFile);
+    // No file list of the foreground file-manager window has the focus: the given file alone
+    // when another window of the file manager is in front, nothing (quietly) when another
+    // Zorvel's menu or dialog is, else the F4 hint.
+    int ReadWithoutList(const WCHAR* pszGiven);
+    // The command line's file alone; one that does not exist yet is taken when its folder
+    // exists (the editor makes it).
+    void AddGivenFile(const WCHAR* pszFile);
     void AddFile(WCHAR* pszFile);
+    void AddToGroup(const WCHAR* pszFile);
     int MergeSameEditor(CFileGroup* pGroup);
     void DumpGroups();
     int Dispatch(bool bForeground);

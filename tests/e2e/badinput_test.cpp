@@ -215,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"PercentCaretAmpersandBrackets",
                      [](BadInputTest& t) {
                          zt::WriteTextFile(t.Panel(kOddName), "x");
+                         // F4 on that line: the command line names its file.
+                         t.m_sArgs = L"\"" + t.Panel(kOddName) + L"\"";
                          t.m_lines = {{zt::FileLine(kOddName), false, true}};
                      },
                      kOddName},

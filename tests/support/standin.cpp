@@ -38,6 +38,8 @@ bool StandIn::Start(const std::vector<ListLine>& lines, const StandInOptions& op
         desc += L"@multiplesel\n";
     if (options.bFocusMain)
         desc += L"@focusmain\n";
+    if (options.bViewer)
+        desc += L"@viewer\n";
     if (options.nDestroyAfter > 0)
         desc += L"@destroyafter " + std::to_wstring(options.nDestroyAfter) + L"\n";
     desc += L"@rect 200 150 640 400\n";
@@ -62,6 +64,11 @@ bool StandIn::Start(const std::vector<ListLine>& lines, const StandInOptions& op
         return false;
     m_hList = FindWindowExW(m_hMain, NULL, L"ListBox", NULL);
     DWORD nThread = GetWindowThreadProcessId(m_hMain, NULL);
+    if (options.bViewer)
+    {
+        m_hViewer = WaitForProcessWindow(m_proc.Pid(), L"StandInViewer", L"", 15000);
+        return m_hViewer != NULL && WaitUntil(10000, [&] { return GetForegroundWindow() == m_hViewer; });
+    }
     return WaitUntil(10000, [&] {
         GUITHREADINFO gti = {};
         gti.cbSize = sizeof(gti);

@@ -26,6 +26,7 @@ struct StandInOptions
     bool bMultiColumn = false;
     bool bMultipleSel = false;
     bool bFocusMain = false;   // the keyboard focus on the main window, off the list
+    bool bViewer = false;      // a second top-level window of the stand-in in front of the main one
     int nDestroyAfter = 0;     // the list destroys itself at its N-th LB_GETTEXT
     std::wstring sProgram;     // the stand-in to start; empty: the TcStandIn.exe of this build
 };
@@ -35,10 +36,12 @@ class StandIn
 {
 public:
     StandIn() : m_dir(L"tc") {}
-    // Waits until the window is the foreground window and its list has the keyboard focus.
+    // Waits until the window is the foreground window and its list has the keyboard focus (with
+    // bViewer: until the viewer window is the foreground window).
     bool Start(const std::vector<ListLine>& lines, const StandInOptions& options = StandInOptions());
     HWND Main() const { return m_hMain; }
     HWND List() const { return m_hList; }
+    HWND Viewer() const { return m_hViewer; }
     Process& Proc() { return m_proc; }
     // Indexes of the selected lines, read from another process as Zorvel reads them.
     std::vector<int> Selection() const;
@@ -49,6 +52,7 @@ private:
     Process m_proc;
     HWND m_hMain = NULL;
     HWND m_hList = NULL;
+    HWND m_hViewer = NULL;
 };
 
 // One record of the stub editor (see tests/tools/StubEditor.cpp).

@@ -10,6 +10,9 @@
 //   @rect X Y W H           window position and size in screen pixels (default 200 150 640 400)
 //   @focusmain              the keyboard focus stays on the main window, off the list
 //   @destroyafter N         the list destroys itself when it answers its N-th LB_GETTEXT
+//   @viewer                 a second top-level window of the same process (as the file manager's
+//                           own viewer or search window) is opened over the main window and
+//                           keeps the foreground, so that F4 comes from there and not the list
 //   @trace PATH             append "SETSEL <select> <index>" to PATH (UTF-8) for every LB_SETSEL
 //                           that reaches the list, so tests see what another process selected
 //   FLAGS<TAB>TEXT          one list line: FLAGS is '-' or any of 's' (selected) and 'c' (caret)
@@ -19,6 +22,8 @@
 //
 // The window makes itself the foreground window and gives the list the keyboard focus, then pumps
 // messages until it is closed (Zorvel sends list-box messages to it from another process).
+// An F4 that names a file not on the current line (the file manager's new-file command) needs
+// nothing here: the test starts Zorvel with that file while the list shows others.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,6 +44,7 @@ struct Description
     bool bMultiColumn = false;
     bool bMultipleSel = false;
     bool bFocusMain = false;
+    bool bViewer = false;
     int nDestroyAfter = 0;
     int x = 200, y = 150, w = 640, h = 400;
     std::wstring sTrace;
@@ -96,6 +102,8 @@ Description ParseDescription(const std::wstring& text)
                 d.bMultipleSel = true;
             else if (line == L"@focusmain")
                 d.bFocusMain = true;
+            else if (line == L"@viewer")
+                d.bViewer = true;
             else if (line.compare(0, 14, L"@destroyafter ") == 0)
                 d.nDestroyAfter = _wtoi(line.c_str() + 14);
             else if (line.compare(0, 6, L"@rect ") == 0)
@@ -231,6 +239,18 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
     SetForegroundWindow(hMain);
     SetActiveWindow(hMain);
     SetFocus(d.bFocusMain ? hMain : g_hList);
+    if (d.bViewer)
+    {
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"StandInViewer";
+        RegisterClassExW(&wc);
+        HWND hViewer = CreateWindowExW(0, L"StandInViewer", L"Viewer stand-in", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                       d.x + 40, d.y + 40, d.w / 2, d.h / 2, NULL, NULL, hInstance, NULL);
+        if (hViewer == NULL)
+            return 5;
+        SetForegroundWindow(hViewer);
+        SetActiveWindow(hViewer);
+    }
 
     MSG msg;
     while (GetMessageW(&msg, NULL, 0, 0) > 0)

@@ -84,4 +84,64 @@ TEST(KeepOnAMonitor, MovesOnlyARectangleThatNoMonitorShows)
     EXPECT_NE(nullptr, MonitorFromPoint(ptCorner, MONITOR_DEFAULTTONULL)) << "whole on the monitor";
 }
 
+// The menu point of a file line, from a file manager's units into Zorvel's: scaled about the top
+// left of the line's monitor, which the two spaces share.
+TEST(ScaleAcrossDpi, ScalesAboutTheMonitorsTopLeft)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        POINT pt, ptOrigin;
+        UINT nFromDpi, nToDpi;
+        POINT ptExpected;
+    };
+    const Case cases[] = {
+        // A per-monitor-aware list on a 150 % monitor right of the primary one, Zorvel at 100 %.
+        {"150 % monitor on the right", {1920 + 300, 450}, {1920, 0}, 144, 96, {1920 + 200, 300}},
+        // A 200 % monitor left of and above the primary one, in negative coordinates.
+        {"200 % monitor at negative coordinates", {-2560 + 1000, -200 + 400}, {-2560, -200}, 192, 96, {-2060, 0}},
+        // An unaware list (96) seen by Zorvel at a system scale of 150 %.
+        {"unaware list, Zorvel at 144", {100, 200}, {0, 0}, 96, 144, {150, 300}},
+        // A pixel that does not divide evenly: the nearest pixel, on either side of the origin.
+        {"rounded to the nearest pixel", {1921, -1}, {1920, 0}, 144, 96, {1921, -1}},
+        {"two thirds of a pixel", {1922, 5}, {1920, 0}, 144, 96, {1921, 3}},
+        // One DPI: nothing to convert.
+        {"the same DPI", {1234, 567}, {1920, 0}, 120, 120, {1234, 567}},
+        {"the list's DPI not known", {1234, 567}, {1920, 0}, 0, 96, {1234, 567}},
+        {"Zorvel's DPI not known", {1234, 567}, {1920, 0}, 144, 0, {1234, 567}},
+    };
+    for (const Case& c : cases)
+    {
+        ForeignUnits units = {c.ptOrigin, c.nFromDpi, c.nToDpi};
+        POINT pt = ScaleAcrossDpi(c.pt, &units);
+        EXPECT_EQ(c.ptExpected.x, pt.x) << c.pszWhat;
+        EXPECT_EQ(c.ptExpected.y, pt.y) << c.pszWhat;
+    }
+}
+
+// In-process, a window of this thread measured as another program's: under one DPI for all, the
+// rectangle is the one GetWindowRect gives and the conversion changes no point. The window stays
+// hidden: unit tests run beside the end-to-end tests, whose foreground window it must not take.
+TEST(GetForeignWindowRect, OneDpiForAllChangesNothing)
+{
+    HWND hWnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 123, 45, 300, 200, NULL, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, hWnd);
+    RECT rcExpected, rc;
+    GetWindowRect(hWnd, &rcExpected);
+    ForeignUnits units;
+    GetForeignWindowRect(hWnd, &rc, &units);
+    EXPECT_TRUE(EqualRect(&rcExpected, &rc));
+    if (GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext") != NULL)
+    {
+        // The window's DPI and this thread's were read, in the window's context and back in ours.
+        EXPECT_NE(0u, units.nFromDpi);
+        EXPECT_EQ(units.nFromDpi, units.nToDpi);
+    }
+    POINT pt = {rc.left + 17, rc.bottom};
+    POINT ptScaled = ScaleAcrossDpi(pt, &units);
+    EXPECT_EQ(pt.x, ptScaled.x);
+    EXPECT_EQ(pt.y, ptScaled.y);
+    DestroyWindow(hWnd);
+}
+
 } // namespace
