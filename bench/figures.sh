@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The four speed figures in one run, for both builds: the menu (warm, from the icon cache, and
-# cold, without it) against its two yardsticks, background mode against the selection-reading
-# launcher, the peak working sets of both paths, and the sizes. The 64-bit tree (build/win64) and
+# The speed figures in one run, for both builds: the menu (warm, from the icon cache, and cold,
+# without it) against its two yardsticks, background mode against the selection-reading launcher
+# (three files, then 10, 100 and 500 files for one list-mode editor, with the time per file),
+# opening Settings with 30 and 200 editors against a bare dialog with the same rows and icons,
+# the peak working sets of the menu and background paths, and the sizes. The 64-bit tree (build/win64) and
 # the 32-bit one (build/win32, the program users install) each run the benchmarks with their own
 # benchmark programs and yardsticks of the same bitness; a table at the end sets their ratios side
 # by side. Where the machine cannot run 32-bit programs it says so and gives the 32-bit size only.
@@ -33,7 +35,12 @@ for b in "${builds[@]}"; do
     bash bench/launch.sh "build/$b" "$rounds" | tee "$out/launch-$b.txt"
     echo
 done
-echo "== 4. size"
+for b in "${builds[@]}"; do
+    echo "== 4. Settings with 30 and 200 editors, $(bits "$b") build/$b"
+    bash bench/settings.sh "build/$b" "$(( rounds < 9 ? rounds : 9 ))" open | grep -v '^ *[0-9]' | tee "$out/settings-$b.txt"
+    echo
+done
+echo "== 5. size"
 bash bench/size.sh build/win32
 bash bench/size.sh build/win64
 
@@ -44,10 +51,16 @@ ratios() {
 }
 echo
 echo "== ratios of medians (of minimums), both builds"
-printf '  %-24s %-16s %s\n' "" 64-bit 32-bit
-for bench in menu launch; do
-    ratios "$out/$bench-win64.txt" > "$out/r64"
-    ratios "$out/$bench-win32.txt" > "$out/r32"
+printf '  %-32s %-16s %s\n' "" 64-bit 32-bit
+# The large selections' and Settings' lines ("Zorvel 100 / SelLauncher 100 1.043 ...") have no
+# minimums: their median ratio alone.
+more() {
+    [ -f "$1" ] || return 0
+    sed -n -E 's/^  ((Zorvel|Settings) [0-9]+) \/ ([A-Za-z]+( [0-9]+)?) +([0-9.]+).*/\1 \/ \3|\5/p' "$1"
+}
+for bench in menu launch settings; do
+    { ratios "$out/$bench-win64.txt"; more "$out/$bench-win64.txt"; } > "$out/r64"
+    { ratios "$out/$bench-win32.txt"; more "$out/$bench-win32.txt"; } > "$out/r32"
     awk -F'|' 'FILENAME == ARGV[1] { v32[$1] = $2; next }
-               { printf "  %-24s %-16s %s\n", $1, $2, ($1 in v32) ? v32[$1] : "-" }' "$out/r32" "$out/r64"
+               { printf "  %-32s %-16s %s\n", $1, $2, ($1 in v32) ? v32[$1] : "-" }' "$out/r32" "$out/r64"
 done

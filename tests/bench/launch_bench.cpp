@@ -7,6 +7,9 @@
 // All are timed in interleaved rounds in one run; the stub editor stamps its start with the
 // machine-wide performance counter. Peak working sets are taken in separate runs, so that polling
 // does not disturb the timings. A profiling build of Zorvel also gives the table of its phases.
+// Then large selections: 10, 100 and 500 selected files, one list-mode editor and MaxFiles raised,
+// Zorvel against SelLauncher.exe, which reads the same lines and starts the editor once; the
+// ratios, and the time per file between the sizes.
 // Usage: launch_bench.exe [rounds]   (run from the build folder by bench/launch.sh)
 #include <windows.h>
 #include <psapi.h>
@@ -225,6 +228,77 @@ int main()
     CloseHandle(piTc.hProcess);
     CloseHandle(piTc.hThread);
 
+    // Large selections: short paths, so that 500 names fit one list-mode command line.
+    const int kSizes[] = {10, 100, 500};
+    const int nLargeRounds = nRounds / 3 > 5 ? nRounds / 3 : 5;
+    struct LargeFigure
+    {
+        double dZorvel, dSel;
+    } large[3] = {};
+    std::wstring sShort = L"C:\\z\\";
+    CreateDirectoryW(sShort.c_str(), NULL);
+    std::wstring iniLarge = L"[General]\r\nCount=1\r\n[Program0]\r\nName=Stub\r\nPath=" + sStub +
+                            L"\r\nParam=\r\nMode=1\r\nType=txt,\r\n[Options]\r\nRunMode=3\r\nMaxFiles=999\r\n";
+    for (int nSize = 0; nSize < 3; nSize++)
+    {
+        int nFiles = kSizes[nSize];
+        WriteUtf16(sProg + L"Zorvel.ini", iniLarge);
+        std::wstring descLarge = L"@rect 200 150 640 400\n";
+        for (int i = 0; i < nFiles; i++)
+        {
+            WCHAR sName[16];
+            swprintf(sName, 16, L"%03d.txt", i);
+            WriteBytes(sShort + sName, "text", 4);
+            descLarge += std::wstring(i == 0 ? L"sc" : L"s") + L"\t" + sName + L" 1234 01.02.2024 12:34 -a--\n";
+        }
+        WriteUtf16(sRoot + L"list-large.txt", descLarge);
+        PROCESS_INFORMATION piLarge;
+        if (StartStandIn(sRoot + L"list-large.txt", &piLarge) == NULL)
+        {
+            wprintf(L"cannot start TcStandIn.exe for %d files\n", nFiles);
+            break;
+        }
+        Contestant pair[2] = {
+            {L"Zorvel", sProg + L"Zorvel.exe", L"\"" + sShort + L"000.txt\"", {}, 0, ""},
+            {L"SelLauncher", sExeDir + L"SelLauncher.exe", L"\"" + sStub + L"\" \"" + sShort + L"\"", {}, 0, ""},
+        };
+        for (int n = 0; n < 2; n++)
+        {
+            Launch(pair[n].sExe, pair[n].sArgs, sRoot, env, sStubLog, false);
+            pair[n].sCmd = StubCommand(sStubLog);
+        }
+        if (pair[0].sCmd.empty() || pair[0].sCmd != pair[1].sCmd)
+            wprintf(L"MISMATCH with %d files: Zorvel started %d characters, SelLauncher %d: ...%hs / ...%hs\n", nFiles,
+                    (int)pair[0].sCmd.size(), (int)pair[1].sCmd.size(),
+                    pair[0].sCmd.substr(pair[0].sCmd.size() > 60 ? pair[0].sCmd.size() - 60 : 0).c_str(),
+                    pair[1].sCmd.substr(pair[1].sCmd.size() > 60 ? pair[1].sCmd.size() - 60 : 0).c_str());
+        for (int i = 0; i < nLargeRounds; i++)
+        {
+            for (int k = 0; k < 2; k++)
+            {
+                int n = (i + k) % 2;
+                Run r = Launch(pair[n].sExe, pair[n].sArgs, sRoot, env, sStubLog, false);
+                if (r.dMs >= 0)
+                    pair[n].samples.push_back(r.dMs);
+            }
+        }
+        if (pair[0].samples.size() < (size_t)nLargeRounds || pair[1].samples.size() < (size_t)nLargeRounds)
+            wprintf(L"with %d files only %d and %d of %d runs started the editor\n", nFiles, (int)pair[0].samples.size(),
+                    (int)pair[1].samples.size(), nLargeRounds);
+        large[nSize].dZorvel = Median(pair[0].samples);
+        large[nSize].dSel = Median(pair[1].samples);
+        TerminateProcess(piLarge.hProcess, 0);
+        CloseHandle(piLarge.hProcess);
+        CloseHandle(piLarge.hThread);
+        for (int i = 0; i < nFiles; i++)
+        {
+            WCHAR sName[16];
+            swprintf(sName, 16, L"%03d.txt", i);
+            DeleteFileW((sShort + sName).c_str());
+        }
+    }
+    RemoveDirectoryW(sShort.c_str());
+
     double m[4], lo[4];
     wprintf(L"rounds: %d\n", nRounds);
     wprintf(L"start to editor start, medians:\n");
@@ -247,6 +321,23 @@ int main()
         if (nAll > 3)
             wprintf(L"  Zorvel / baseline       %5.3f (%5.3f)\n", m[0] / m[3], lo[0] / lo[3]);
     }
+    wprintf(L"large selections, one list-mode editor, MaxFiles 999 (%d rounds each), medians:\n", nLargeRounds);
+    for (int nSize = 0; nSize < 3; nSize++)
+    {
+        const LargeFigure& f = large[nSize];
+        wprintf(L"  %3d files: Zorvel %7.2f ms  SelLauncher %7.2f ms  (%.3f / %.3f ms a file)\n", kSizes[nSize],
+                f.dZorvel, f.dSel, f.dZorvel / kSizes[nSize], f.dSel / kSizes[nSize]);
+    }
+    for (int nSize = 0; nSize < 3; nSize++)
+    {
+        const LargeFigure& f = large[nSize];
+        wprintf(L"  Zorvel %d / SelLauncher %d %5.3f  (target at most 1.10)\n", kSizes[nSize], kSizes[nSize],
+                f.dSel > 0 ? f.dZorvel / f.dSel : 0.0);
+    }
+    // The cost of one more file: the slope between the smallest and the largest selection.
+    wprintf(L"  each file beyond %d: Zorvel %.4f ms, SelLauncher %.4f ms\n", kSizes[0],
+            (large[2].dZorvel - large[0].dZorvel) / (kSizes[2] - kSizes[0]),
+            (large[2].dSel - large[0].dSel) / (kSizes[2] - kSizes[0]));
     if (bPhases)
     {
         wprintf(L"\nZorvel's phases (profiling build), medians since its start:\n");

@@ -2,9 +2,11 @@
 // every later record moves up one section, from the click to the dialog's end, side by side with
 // the same file work done directly: each moved section written once, the last one deleted and
 // "Count" written; (2) opening the dialog with 200 editors whose programs have icons, side by side
-// with 200 editors whose programs are missing (the same list view, no icons). Prints every round,
+// with 200 editors whose programs are missing (the same list view, no icons); (3) opening it with
+// 30 and with 200 editors whose programs have icons, side by side with IconListDialog.exe, a bare
+// dialog that shows the same rows with the same icons in a report list view. Prints every round,
 // the medians and their ratios; asserts nothing.
-// Usage: settings_bench.exe [ROUNDS]
+// Usage: settings_bench.exe [ROUNDS] [open]     ("open": only the third part)
 #include "benchsupport.h"
 #include "config.h"
 #include "dialogsettings.h"
@@ -13,6 +15,7 @@
 #include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +24,7 @@ namespace {
 
 const int kOpenEditors = 200;
 const int kOkSizes[] = {50, 200, 500};
+const int kYardstickSizes[] = {30, 200};
 
 double Now()
 {
@@ -119,6 +123,26 @@ double RunSettings(bool bOk, double* pShown)
     return tClick > 0 ? tEnd - tClick : -1;
 }
 
+// The yardstick's time from its dialog's creation to the window being visible, or -1.
+double RunIconListDialog(int nRows, const std::wstring& sProgram, const std::wstring& sResult)
+{
+    DeleteFileW(sResult.c_str());
+    std::wstring sExe = bench::ExeDir() + L"IconListDialog.exe";
+    std::wstring sCmd = L"\"" + sExe + L"\" " + std::to_wstring(nRows) + L" \"" + sProgram + L"\" \"" + sResult + L"\"";
+    std::vector<WCHAR> buf(sCmd.begin(), sCmd.end());
+    buf.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(sExe.c_str(), buf.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return -1;
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::string s = bench::ReadBytes(sResult);
+    return s.empty() ? -1 : atof(s.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,6 +150,7 @@ int main(int argc, char** argv)
     int nRounds = argc > 1 ? atoi(argv[1]) : 9;
     if (nRounds < 1)
         nRounds = 1;
+    const bool bOpenOnly = argc > 2 && strcmp(argv[2], "open") == 0;
     HMODULE hRes = LoadLibraryExW((bench::ExeDir() + L"Zorvel.exe").c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     if (hRes == NULL)
     {
@@ -144,6 +169,8 @@ int main(int argc, char** argv)
     // OK: missing programs, so that opening the dialog takes no icon work.
     for (int nEditors : kOkSizes)
     {
+        if (bOpenOnly)
+            break;
         std::vector<double> ok, sections;
         printf("%d editors, the second removed\nround  OK ms  section writes ms\n", nEditors);
         for (int r = 0; r < nRounds; r++)
@@ -160,8 +187,9 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> icons, plain;
-    printf("opening Settings with %d editors\nround  open(icons) ms  open(no icons) ms\n", kOpenEditors);
-    for (int r = 0; r < nRounds; r++)
+    if (!bOpenOnly)
+        printf("opening Settings with %d editors\nround  open(icons) ms  open(no icons) ms\n", kOpenEditors);
+    for (int r = 0; r < nRounds && !bOpenOnly; r++)
     {
         double t = 0;
         WriteStartFile(sIni, sWithIcon, kOpenEditors);
@@ -173,7 +201,38 @@ int main(int argc, char** argv)
         printf("%5d  %14.1f  %17.1f\n", r + 1, icons.back(), plain.back());
     }
     double m3 = bench::Median(icons), m4 = bench::Median(plain);
-    printf("median open with icons %.1f ms, without icons %.1f ms: ratio %.2f\n", m3, m4, m4 > 0 ? m3 / m4 : 0);
+    if (!bOpenOnly)
+        printf("median open with icons %.1f ms, without icons %.1f ms: ratio %.2f\n", m3, m4, m4 > 0 ? m3 / m4 : 0);
+
+    std::wstring sResult = std::wstring(sTemp) + L"zorvel-settings-yardstick.txt";
+    for (int nEditors : kYardstickSizes)
+    {
+        std::vector<double> zorvel, bare;
+        printf("opening Settings with %d editors with icons, and the bare icon list dialog\n"
+               "round  Settings ms  IconListDialog ms\n", nEditors);
+        WriteStartFile(sIni, sWithIcon, nEditors);
+        RunSettings(false, NULL);   // warm-up of both
+        RunIconListDialog(nEditors, sWithIcon, sResult);
+        for (int r = 0; r < nRounds; r++)
+        {
+            double t = 0;
+            // The order alternates, so that neither always follows the other.
+            double tBare = (r & 1) ? RunIconListDialog(nEditors, sWithIcon, sResult) : 0;
+            WriteStartFile(sIni, sWithIcon, nEditors);
+            RunSettings(false, &t);
+            if ((r & 1) == 0)
+                tBare = RunIconListDialog(nEditors, sWithIcon, sResult);
+            if (t > 0)
+                zorvel.push_back(t);
+            if (tBare > 0)
+                bare.push_back(tBare);
+            printf("%5d  %11.1f  %17.1f\n", r + 1, t, tBare);
+        }
+        double m5 = bench::Median(zorvel), m6 = bench::Median(bare);
+        printf("median open with %d editors %.1f ms, bare icon list dialog %.1f ms\n", nEditors, m5, m6);
+        printf("  Settings %d / IconListDialog %5.3f  (target at most 1.2)\n", nEditors, m6 > 0 ? m5 / m6 : 0);
+    }
+    DeleteFileW(sResult.c_str());
     DeleteFileW(sIni.c_str());
     return 0;
 }

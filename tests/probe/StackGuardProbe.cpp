@@ -1,4 +1,5 @@
-// Built with the program's own flags and modules: shows that its stack protector is armed.
+// Built with the program's own flags, modules and entry point (src/startup.h, whose constructor
+// run seeds the guard): shows that its stack protector is armed.
 //   StackGuardProbe guard FILE    writes the guard value, in hex, to FILE
 //   StackGuardProbe overrun N     writes N bytes past a local array, then returns through the check
 #include <windows.h>
@@ -6,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <stdlib.h>
+#include "startup.h"
 
 extern "C" uintptr_t __stack_chk_guard;
 
@@ -16,18 +18,46 @@ __attribute__((noinline)) static int Overrun(size_t nPast)
     return sBuf[(nPast & 7)];
 }
 
-int wmain(int argc, wchar_t** argv)
+static int ProbeMain(WCHAR* pszArgs)
 {
-    if (argc == 3 && wcscmp(argv[1], L"guard") == 0)
+    // "VERB ARGUMENT", the argument in quotes or not.
+    WCHAR* pszArg = wcschr(pszArgs, L' ');
+    if (pszArg == NULL)
+        return 1;
+    *pszArg++ = 0;
+    if (*pszArg == L'"')
     {
-        FILE* f = _wfopen(argv[2], L"w");
+        pszArg++;
+        WCHAR* pszEnd = wcschr(pszArg, L'"');
+        if (pszEnd != NULL)
+            *pszEnd = 0;
+    }
+    if (wcscmp(pszArgs, L"guard") == 0)
+    {
+        FILE* f = _wfopen(pszArg, L"w");
         if (f == NULL)
             return 2;
         fprintf(f, "%llx", (unsigned long long)__stack_chk_guard);
         fclose(f);
         return 0;
     }
-    if (argc == 3 && wcscmp(argv[1], L"overrun") == 0)
-        return Overrun((size_t)_wtoi(argv[2])) == 'A' ? 0 : 3;
+    if (wcscmp(pszArgs, L"overrun") == 0)
+        return Overrun((size_t)_wtoi(pszArg)) == 'A' ? 0 : 3;
     return 1;
+}
+
+// As in Zorvel.exe (src/winmain.cpp): the runtime library's own functions register theirs here.
+static CExitList s_exitList;
+
+extern "C" int atexit(void (*pfn)(void))
+{
+    return s_exitList.Add(pfn) ? 0 : -1;
+}
+
+extern "C" __attribute__((noreturn, no_stack_protector)) void ProbeStartup(void)
+{
+    RunConstructors();
+    int nExit = ProbeMain(CommandTail(GetCommandLineW()));
+    s_exitList.Run();
+    ExitProcess((UINT)nExit);
 }
