@@ -1,4 +1,4 @@
-# Delay-load import libraries: Zorvel loads shell32, ole32, comdlg32, shlwapi, comctl32 and version
+# Delay-load import libraries: Zorvel loads shell32, ole32, comdlg32, comctl32 and version
 # only when it first calls into them (the menu, the shell's "open", the file dialog, the dialogs).
 # Background mode, the common case, then starts without them. Each delay/<dll>.def lists the
 # functions with their 32-bit stdcall decoration; the 64-bit libraries are made from the same list
