@@ -74,6 +74,44 @@ BOOL WINAPI RecordAllowForeground(DWORD nPid)
     return TRUE;
 }
 
+// Answers every message box of this process with OK (a real key press) while it lives, and keeps
+// their texts: a box that should not come fails the test instead of hanging it.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+        : m_thread([this] {
+              zt::WaitUntil(60000, [this] {
+                  HWND hBox = zt::FindMessageBox(GetCurrentProcessId());
+                  if (hBox != NULL)
+                  {
+                      m_texts.push_back(zt::MessageBoxText(hBox));
+                      SetForegroundWindow(hBox);
+                      zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
+                      zt::PressKey(VK_RETURN);
+                      if (!zt::WaitUntil(3000, [&] { return !IsWindow(hBox); }))
+                          PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+                  }
+                  return m_bStop.load();
+              });
+          })
+    {
+    }
+    ~BoxAnswerer() { Stop(); }
+    // The texts of the boxes answered so far; the answerer stops.
+    const std::vector<std::wstring>& Stop()
+    {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_texts;
+    }
+private:
+    std::atomic<bool> m_bStop{false};
+    std::vector<std::wstring> m_texts;
+    std::thread m_thread;
+};
+
 class LaunchTest : public ::testing::Test
 {
 protected:
@@ -151,8 +189,10 @@ TEST_P(ElevationTest, AProgramThatAsksForElevationStartsThroughTheShell)
     const ElevationCase& c = GetParam();
     m_rec.nCreateError = ERROR_ELEVATION_REQUIRED;
     CFileGroup* pGroup = AddGroup({L"a.txt", L"b.txt"}, Stub(), L"-p", c.nMode);
+    BoxAnswerer boxes;
     int nStarted = 0;
     HANDLE hProcess = m_pCommander->ExecuteAll(&nStarted);
+    EXPECT_EQ(std::vector<std::wstring>{}, boxes.Stop()) << "no message: the program started";
     ASSERT_NE(nullptr, hProcess);
     EXPECT_EQ((int)c.params.size(), nStarted);
     EXPECT_EQ((int)c.params.size(), pGroup->m_nStarted);
@@ -197,26 +237,13 @@ TEST_F(LaunchTest, ARefusedElevationStopsTheGroupWithoutAMessage)
     m_rec.nCreateError = ERROR_ELEVATION_REQUIRED;
     m_rec.nShellError = ERROR_CANCELLED;
     CFileGroup* pGroup = AddGroup({L"a.txt", L"b.txt", L"c.txt"}, Stub());
-    std::atomic<bool> bDone{false};
-    std::wstring sBox;
-    zt::Helper watch([&] {
-        zt::WaitUntil(20000, [&] {
-            HWND hBox = zt::FindMessageBox(GetCurrentProcessId());
-            if (hBox != NULL)
-            {
-                sBox = zt::MessageBoxText(hBox);
-                PostMessageW(hBox, WM_COMMAND, IDOK, 0);
-            }
-            return bDone.load();
-        });
-    });
+    BoxAnswerer boxes;
     int nStarted = 0;
     EXPECT_EQ(nullptr, m_pCommander->ExecuteAll(&nStarted));
-    bDone = true;
+    EXPECT_EQ(std::vector<std::wstring>{}, boxes.Stop());
     EXPECT_EQ(0, nStarted);
     EXPECT_EQ(0, pGroup->m_nStarted);
     EXPECT_EQ(1u, m_rec.shellFiles.size()) << "one prompt for the group";
-    EXPECT_EQ(L"", sBox);
 }
 
 // ---- Failures ----
@@ -226,26 +253,10 @@ TEST_F(LaunchTest, AProgramThatDoesNotStartIsReportedOnceForItsGroup)
     m_rec.nCreateError = ERROR_FILE_NOT_FOUND;
     const std::wstring sEditor = m_dir.File(L"gone.exe");
     AddGroup({L"a.txt", L"b.txt", L"c.txt"}, sEditor);
-    std::vector<std::wstring> boxes;
-    std::atomic<bool> bDone{false};
-    zt::Helper answer([&] {
-        zt::WaitUntil(20000, [&] {
-            HWND hBox = zt::FindMessageBox(GetCurrentProcessId());
-            if (hBox != NULL)
-            {
-                boxes.push_back(zt::MessageBoxText(hBox));
-                SetForegroundWindow(hBox);
-                zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
-                zt::PressKey(VK_RETURN);
-                if (!zt::WaitUntil(3000, [&] { return !IsWindow(hBox); }))
-                    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
-            }
-            return bDone.load();
-        });
-    });
+    BoxAnswerer answerer;
     int nStarted = 0;
     EXPECT_EQ(nullptr, m_pCommander->ExecuteAll(&nStarted));
-    bDone = true;
+    std::vector<std::wstring> boxes = answerer.Stop();
     EXPECT_EQ(0, nStarted);
     EXPECT_EQ(1, m_rec.nCreateCalls) << "the other files are not tried with the same program";
     EXPECT_TRUE(m_rec.shellFiles.empty()) << "only elevation and shortcuts go through the shell";
