@@ -219,7 +219,7 @@ TEST_F(MenuE2ETest, TemporaryFileChosenInTheMenuKeepsZorvelUntilItsEditorEnds)
     WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a")});
     StartPanel({L"archive.zip"});
     ASSERT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(sFile), m_work.Path(),
-                               {{L"ZORVEL_STUB_LOG", StubLog()}, {L"ZORVEL_STUB_LIVE_MS", L"2500"}}));
+                               {{L"ZORVEL_STUB_LOG", StubLog()}, {L"ZORVEL_STUB_LIVE_MS", L"7000"}}));
     HWND hMenu = WaitForMenu();
     ASSERT_NE(nullptr, hMenu);
     ClickItem(hMenu, Layout(true, 1), 3);
