@@ -236,6 +236,29 @@ TEST_F(MenuE2ETest, TemporaryFileChosenInTheMenuKeepsZorvelUntilItsEditorEnds)
     DeleteFileW(sFile.c_str());
 }
 
+// An editor chosen in the menu that does not start is named with the system's reason.
+TEST_F(MenuE2ETest, AChosenEditorThatDoesNotStartIsReported)
+{
+    const std::wstring sBad = m_work.File(L"NotAProgram.exe");
+    ASSERT_TRUE(zt::WriteTextFile(sBad, "text"));
+    WriteIni({Ed(L"Def", L"-d"), zt::EditorDef{L"Bad", sBad, L"", L"", 0}});
+    StartPanel({L"a.txt"});
+    StartZorvel(L"a.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 1), 3);
+    HWND hBox = NULL;
+    ASSERT_TRUE(zt::WaitUntil(15000, [&] { return (hBox = zt::FindMessageBox(m_zorvel.Pid())) != NULL; }))
+        << "no message; log:\n" << zt::ToUtf8(zt::ReadLog());
+    std::wstring sText = zt::MessageBoxText(hBox);
+    EXPECT_EQ(0u, sText.find(L"Cannot start the editor \"" + sBad + L"\".\n\n")) << zt::ToUtf8(sText);
+    SetForegroundWindow(hBox);
+    zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
+    zt::PressKey(VK_RETURN);
+    ExpectZorvelEnds();
+    EXPECT_TRUE(Launched(0).empty());
+}
+
 // ---- Several groups, and closing without a choice ----
 
 struct CancelCase
