@@ -58,3 +58,7 @@
 #define IDC_OPTIONS_CANCEL_SKIP 1032
 #define IDC_OPTIONS_RUNMODE_BOX 1033
 #define IDC_OPTIONS_CANCEL_BOX  1034
+
+// Waiting for an editor that Zorvel cannot watch
+#define IDD_WAIT                134
+#define IDC_WAIT_TEXT           1040

@@ -651,14 +651,18 @@ int CCommander::Dispatch(bool bForeground)
     return nResult;
 }
 
-HANDLE CCommander::ExecuteAll()
+HANDLE CCommander::ExecuteAll(int* pnStarted)
 {
+    if (pnStarted != NULL)
+        *pnStarted = 0;
     if (m_pFirstGroup == NULL)
         return NO_GROUPS_HANDLE;
     CHandle hLast;
     for (CFileGroup* pGroup = m_pFirstGroup; pGroup != NULL; pGroup = pGroup->m_pNext)
     {
         HANDLE hProcess = pGroup->Execute();
+        if (pnStarted != NULL)
+            *pnStarted += pGroup->m_nStarted;
         // A group that starts nothing keeps the last editor that was started: the entry waits
         // on it for a temporary file.
         if (hProcess != NULL)

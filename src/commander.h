@@ -63,9 +63,10 @@ public:
     int RunForeground();
     int RunGroups(bool bForeground);
     void EnsureMenu();
-    // The handle of the last editor started, null when the groups started none, or
-    // NO_GROUPS_HANDLE without groups.
-    HANDLE ExecuteAll();
+    // The handle of the last editor started that gave one, null when none did, or
+    // NO_GROUPS_HANDLE without groups. *pnStarted (when given): the
+    // programs started, with a handle or without.
+    HANDLE ExecuteAll(int* pnStarted = NULL);
 
     // Fits m_sDir to the form of the list lines, given the current line.
     void AdjustDir(const WCHAR* pszCurrent);

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "handlescope.h"
 #include "language.h"
+#include "launch.h"
 #include "paramtemplate.h"
 #include "pathutil.h"
 #include <wchar.h>
@@ -49,6 +50,7 @@ CFileGroup::CFileGroup(const WCHAR* pszDir, const WCHAR* pszFile)
     m_sEditor[0] = 0;
     m_sParam[0] = 0;
     m_sStartDir[0] = 0;
+    m_nStarted = 0;
     if (!ZASSERT_AS(pszFile != 0, "filename != 0"))
         return;
     m_pFiles = new CFileNode(pszFile);
@@ -315,8 +317,9 @@ const CFileNode* CFileGroup::BuildListStart(const CFileNode* pFirst, WCHAR* pszC
 }
 
 // Starts one editor with Zorvel's environment, in pszDir or without one in Zorvel's current
-// directory; keeps its process handle in place of the one phLast held.
-static void StartEditor(WCHAR* pszCommand, const WCHAR* pszDir, CHandle* phLast)
+// directory; keeps its process handle (or none, when the shell gave none) in place of the one
+// phLast held. False when it did not start: the user was told why, or refused the elevation.
+bool CFileGroup::StartEditor(WCHAR* pszCommand, const WCHAR* pszDir, CHandle* phLast)
 {
     if (pszDir != NULL && pszDir[0] != 0)
     {
@@ -331,33 +334,25 @@ static void StartEditor(WCHAR* pszCommand, const WCHAR* pszDir, CHandle* phLast)
     }
     else
         pszDir = NULL;
-    STARTUPINFOW si;
-    ZeroMemory(&si, sizeof(si));
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi;
-    ZeroMemory(&pi, sizeof(pi));
-    BOOL bStarted = CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, pszDir, &si, &pi);
-    if (!bStarted && pszDir != NULL)
-    {
-        // A folder that exists may still be refused (one past the current-directory limit).
-        DebugLog(L"CreateProcess error %d in the start folder: Zorvel's is taken\n", (int)GetLastError());
-        ZeroMemory(&pi, sizeof(pi));
-        bStarted = CreateProcessW(NULL, pszCommand, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
-    }
-    DWORD nError = bStarted ? 0 : GetLastError();
+    HANDLE hProcess = NULL;
+    int nResult = StartProgram(m_sEditor, pszCommand, pszDir, &hProcess);
+    DWORD nError = GetLastError();
     ZPROFILE_SUMS(L"editor started:");
-    if (bStarted)
+    if (nResult == LAUNCH_STARTED)
     {
-        CloseHandle(pi.hThread);
-        phLast->Attach(pi.hProcess);
+        m_nStarted++;
+        phLast->Attach(hProcess);
+        return true;
     }
-    else
-        DebugLog(L"CreateProcess error %d\n", (int)nError);
+    if (nResult == LAUNCH_FAILED)
+        ReportLaunchFailure(g_hHostWnd, m_sEditor, nError);
+    return false;
 }
 
 HANDLE CFileGroup::Execute()
 {
     DebugLog(L"Execute\n");
+    m_nStarted = 0;
     if (m_pFiles == NULL)
         return NULL;
     // A 64-bit editor sees System32 as the file manager does and gets its paths as they are; a
@@ -377,7 +372,8 @@ HANDLE CFileGroup::ShellOpenEach()
     SHELLEXECUTEINFOW sei;
     ZeroMemory(&sei, sizeof(sei));
     sei.cbSize = sizeof(sei);
-    sei.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // Zorvel may end right after the last call: the shell finishes its work first.
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
     sei.lpVerb = L"open";
     sei.nShow = SW_SHOW;
     sei.lpDirectory = m_pszDir;
@@ -394,8 +390,14 @@ HANDLE CFileGroup::ShellOpenEach()
         // a name that exists in either view.
         sei.lpFile = pszFile;
         sei.hProcess = NULL;
-        if (!ShellExecuteExW(&sei))
+        if (!g_launchCalls.pfnShellExecuteExW(&sei))
             return NULL;   // the holder closes the last editor's handle
+        m_nStarted++;
+        // The program of a running server or of a DDE conversation gives no process.
+        if (sei.hProcess != NULL)
+            AllowForeground(GetProcessId(sei.hProcess));
+        else
+            DebugLog(L"shell open gave no process\n");
         hLast.Attach(sei.hProcess);
     }
     return hLast.Detach();
@@ -415,7 +417,9 @@ HANDLE CFileGroup::ExecuteEach()
             continue;
         }
         DebugLog(L"command=[%s]\n", sCommand);
-        StartEditor(sCommand, sDir, &hLast);
+        // The program that failed for one file fails for the next: one message is enough.
+        if (!StartEditor(sCommand, sDir, &hLast))
+            break;
         DebugLog(L"1 run CreateProcess!\n");
     }
     return hLast.Detach();
@@ -450,7 +454,8 @@ HANDLE CFileGroup::ExecuteList()
             if (nStart > 1 || pNext != NULL)
                 DebugLog(L"command line %d of the group: %d files\n", nStart, nTaken);
             DebugLog(L"f scommand=[%s]\n", pszCommand);
-            StartEditor(pszCommand, sDir, &hLast);
+            if (!StartEditor(pszCommand, sDir, &hLast))
+                break;
             DebugLog(L"2 run CreateProcess!\n");
         }
         pFile = pNext;

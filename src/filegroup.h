@@ -5,6 +5,8 @@
 #include <windows.h>
 #include "utility.h"
 
+class CHandle;
+
 // Command-line buffers of the editor launch: one file each, or all files of a group as a list.
 #define EACH_CMD_CCH   1024
 #define LIST_CMD_CCH   16384
@@ -39,6 +41,8 @@ public:
     WCHAR m_sParam[PATH_CCH];
     // The editor's "StartDir" as written (see paramtemplate.h); empty: Zorvel's own folder.
     WCHAR m_sStartDir[PATH_CCH];
+    // Programs that Execute started, with or without a process handle to show for it.
+    int m_nStarted;
 
     CFileGroup(const WCHAR* pszDir, const WCHAR* pszFile);
     ~CFileGroup();
@@ -53,6 +57,8 @@ public:
     HANDLE ShellOpenEach();
     HANDLE ExecuteEach();
     HANDLE ExecuteList();
+    // One start of the editor (see launch.h); false when it did not start.
+    bool StartEditor(WCHAR* pszCommand, const WCHAR* pszDir, CHandle* phLast);
 
     // Command lines of Execute. The each-file line gives its length, or -1 (and an empty
     // buffer) when it does not fit. The list line is its leading part, then whole file parts

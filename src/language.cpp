@@ -1,4 +1,4 @@
-// The table of user-visible texts (string ids 0 to 89) and the language files that replace them.
+// The table of user-visible texts (string ids 0 to 97) and the language files that replace them.
 #include "language.h"
 #include "config.h"
 #include "options.h"
@@ -103,6 +103,14 @@ static const WCHAR* const s_aBuiltIn[LANG_STRING_COUNT] = {
     L"Cannot find the editor %d \"%s\", \n\nplease rechoose a new editor for \"*.%s\" files.",
     L"The editor \"%s\" is already exist.\nDo you want to update its existing configuration?\n\nYes to reuse and update the existing item.\nNo to create a new item with identical path.",
     L"Free software: use it, share it, mend it.",
+    L"Zorvel: waiting for the editor",   // 90
+    L"\"%s\" may still be open in an editor.\n\nWhen you have saved it and closed it there, press Done: the file manager then takes the file back.",
+    L"&Done",
+    L"Cannot start the editor \"%s\".\n\n%s",
+    L"",
+    L"",
+    L"",
+    L"",
 };
 
 // Starts as the built-in table; language files replace entries.

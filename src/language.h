@@ -1,4 +1,4 @@
-// The table of user-visible texts (string ids 0 to 89) and the language files that replace them.
+// The table of user-visible texts (string ids 0 to 97) and the language files that replace them.
 #pragma once
 #include <windows.h>
 
@@ -102,7 +102,17 @@ enum LangStringId
     IDS_MSG_EDITOR_NOT_FOUND = 87,      // editor index, editor name, extension
     IDS_MSG_EDITOR_EXISTS = 88,         // program path
     IDS_ABOUT_NOTICE = 89,
-    LANG_STRING_COUNT = 90
+    // The window that keeps Zorvel waiting for an editor it cannot watch: caption, text (file
+    // name) and button.
+    IDS_WAIT_TITLE = 90,
+    IDS_WAIT_TEXT = 91,                 // file name
+    IDS_WAIT_DONE = 92,
+    IDS_MSG_CANNOT_START = 93,          // program path, the system's reason
+    IDS_RESERVED_94 = 94,
+    IDS_RESERVED_95 = 95,
+    IDS_RESERVED_96 = 96,
+    IDS_RESERVED_97 = 97,
+    LANG_STRING_COUNT = 98
 };
 
 extern const WCHAR* g_pszLangText[LANG_STRING_COUNT];

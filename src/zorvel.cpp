@@ -9,6 +9,7 @@
 #include "options.h"
 #include "resource.h"
 #include "utility.h"
+#include "waitwindow.h"
 #include <wchar.h>
 
 HINSTANCE g_hInst = NULL;
@@ -205,9 +206,12 @@ static int ReadRunMode()
     return GetOptionRunMode(&config);
 }
 
-// A temporary file's editor may live long: Zorvel frees what it holds, then waits for it.
-static void ReleaseAndWait(CCommander* pCommander, HANDLE hProcess)
+// A temporary file's editor may live long: Zorvel frees what it holds, then waits for it, or for
+// the user where it cannot tell when the editor is done with the file.
+static void ReleaseAndWait(CCommander* pCommander, HANDLE hProcess, int nStarted, const WCHAR* pszFile)
 {
+    POINT ptNear = pCommander->m_ptMenu;
+    RECT rcLine = pCommander->m_rcLine;
     delete pCommander;
     if (g_pMenu != NULL)
     {
@@ -220,9 +224,7 @@ static void ReleaseAndWait(CCommander* pCommander, HANDLE hProcess)
         g_hHostWnd = NULL;
     }
     SetProcessWorkingSetSize(GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
-    CloseDebugLog();   // the editor may stay open for hours
-    WaitForSingleObject(hProcess, INFINITE);
-    DebugLog(L"Wait complete\n");
+    WaitForEditor(hProcess, nStarted, pszFile, ptNear, &rcLine);
 }
 
 int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
@@ -270,10 +272,11 @@ int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
         return 0;
     }
 
-    HANDLE hProcess = pCommander->ExecuteAll();
+    int nStarted = 0;
+    HANDLE hProcess = pCommander->ExecuteAll(&nStarted);
     CloseMutex();
     DebugLog(L"Type=%d process=%d\n", nType, (int)(INT_PTR)hProcess);
     if (nType == CMD_TYPE_TEMPFILE)
-        ReleaseAndWait(pCommander, hProcess);
+        ReleaseAndWait(pCommander, hProcess, nStarted, pFile);
     return 0;
 }

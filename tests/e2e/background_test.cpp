@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
+#include <shlobj.h>
 #include <algorithm>
 #include "standin.h"
 #include <algorithm>
@@ -11,6 +12,28 @@
 namespace {
 
 using zt::ListLine;
+
+// A shortcut to the program, as the shell saves one.
+bool MakeShortcut(const std::wstring& sLink, const std::wstring& sTarget)
+{
+    HRESULT hrCom = CoInitialize(NULL);
+    bool bSaved = false;
+    IShellLinkW* pLink = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&pLink)))
+    {
+        IPersistFile* pFile = nullptr;
+        if (SUCCEEDED(pLink->SetPath(sTarget.c_str())) &&
+            SUCCEEDED(pLink->QueryInterface(IID_IPersistFile, (void**)&pFile)))
+        {
+            bSaved = SUCCEEDED(pFile->Save(sLink.c_str(), TRUE));
+            pFile->Release();
+        }
+        pLink->Release();
+    }
+    if (SUCCEEDED(hrCom))
+        CoUninitialize();
+    return bSaved;
+}
 using zt::StubRecord;
 
 class BackgroundTest : public ::testing::Test
@@ -22,6 +45,7 @@ protected:
     zt::StandIn m_tc;
     zt::Process m_zorvel;
     std::string m_sIniBefore;
+    std::vector<std::pair<std::wstring, std::wstring>> m_extraEnv;   // for the stub, beside its log
 
     void SetUp() override { zt::ClearLog(); }
 
@@ -51,6 +75,7 @@ protected:
         std::vector<std::pair<std::wstring, std::wstring>> env = {{L"ZORVEL_STUB_LOG", StubLog()}};
         if (nLiveMs > 0)
             env.push_back({L"ZORVEL_STUB_LIVE_MS", std::to_wstring(nLiveMs)});
+        env.insert(env.end(), m_extraEnv.begin(), m_extraEnv.end());
         std::wstring sArg = bQuoted ? L"\"" + sCurrentFile + L"\"" : sCurrentFile;
         ASSERT_TRUE(m_zorvel.Start(m_prog.Exe(), sArg, m_work.Path(), env));
     }
@@ -106,6 +131,12 @@ protected:
             pos = start;
         }
         return out;
+    }
+
+    // The window in which Zorvel waits for Done.
+    HWND WaitWindow() const
+    {
+        return zt::FindProcessWindow(m_zorvel.Pid(), L"#32770", L"Zorvel: waiting for the editor");
     }
 
     HWND WaitForZorvelBox()
@@ -395,6 +426,7 @@ TEST_F(BackgroundTest, AnotherForegroundWindowGivesTheF4Hint)
     EXPECT_EQ("", zt::ReadBytes(StubLog()));
 }
 
+// An editor that runs past the few seconds in which one hands its file on is simply waited for.
 TEST_F(BackgroundTest, AFileOfTheTemporaryFolderKeepsZorvelUntilItsEditorEnds)
 {
     std::wstring sFile = zt::WriteTcTempFile(L"packed");
@@ -403,17 +435,117 @@ TEST_F(BackgroundTest, AFileOfTheTemporaryFolderKeepsZorvelUntilItsEditorEnds)
     // The panel shows the archive; only the unpacked file is opened.
     ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"archive.zip"), true, true}}));
 
-    StartZorvel(sFile, 2500);
+    StartZorvel(sFile, 7000);
     ASSERT_TRUE(zt::WaitUntil(15000, [&] { return !zt::StartRecords(zt::ReadStubRecords(StubLog())).empty(); }))
         << "the editor did not start";
     EXPECT_TRUE(m_zorvel.Running()) << "Zorvel must wait while the editor runs";
+    bool bWaitWindow = false;
+    zt::WaitUntil(20000, [&] {
+        bWaitWindow = bWaitWindow || WaitWindow() != NULL;
+        return !m_zorvel.Running();
+    });
+    EXPECT_FALSE(bWaitWindow) << "no Done window while the editor's own process can be waited for";
     ExpectZorvelEndsWithZero();
     auto records = zt::ReadStubRecords(StubLog());
     ASSERT_EQ(2u, records.size()) << "the editor must have ended before Zorvel";
     EXPECT_EQ(L"END", records[1].sKind);
     EXPECT_EQ(Quoted(Stub()) + L"  " + Quoted(sFile), records[0].sCmd);
-    EXPECT_NE(std::wstring::npos, zt::ReadLog().find(L"Wait complete\r\n"));
+    std::wstring sLog = zt::ReadLog();
+    EXPECT_NE(std::wstring::npos, sLog.find(L"Waiting for the editor process " + std::to_wstring(records[0].nPid) + L"\r\n"));
+    EXPECT_NE(std::wstring::npos, sLog.find(L"Wait complete\r\n"));
     DeleteFileW(sFile.c_str());
+}
+
+// An editor that hands the file to its copy already running and ends at once: Zorvel cannot
+// see when the copy is done with the file, so the user says so, in a window beside the file line.
+TEST_F(BackgroundTest, AnEditorThatHandsTheFileOnKeepsZorvelUntilDone)
+{
+    std::wstring sFile = zt::WriteTcTempFile(L"handed");
+    ASSERT_FALSE(sFile.empty());
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"archive.zip"), true, true}}));
+    m_extraEnv = {{L"ZORVEL_STUB_HANDOFF", L"1"}};
+
+    StartZorvel(sFile, 1500);   // the copy stays that long
+    HWND hWait = NULL;
+    ASSERT_TRUE(zt::WaitUntil(15000, [&] { return (hWait = WaitWindow()) != NULL; }))
+        << "no wait window; log:\n" << zt::ToUtf8(zt::ReadLog());
+    // Both programs end; Zorvel stays.
+    ASSERT_TRUE(zt::WaitUntil(15000, [&] { return zt::ReadStubRecords(StubLog()).size() == 4; }))
+        << zt::ReadBytes(StubLog());
+    Sleep(500);
+    ASSERT_TRUE(m_zorvel.Running()) << "Zorvel ended while the file may still be open";
+    EXPECT_NE(hWait, GetForegroundWindow()) << "the window must not take the focus from the editor";
+
+    WCHAR sText[1024] = L"";
+    GetDlgItemTextW(hWait, 1040, sText, 1024);
+    std::wstring sName = sFile.substr(sFile.rfind(L'\\') + 1);
+    EXPECT_EQ(L"\"" + sName + L"\" may still be open in an editor.\n\nWhen you have saved it and closed it there, "
+              L"press Done: the file manager then takes the file back.", sText);
+    // Beside the file line: its top left corner lies in the file manager's list.
+    RECT rcWait, rcList;
+    GetWindowRect(hWait, &rcWait);
+    GetWindowRect(m_tc.List(), &rcList);
+    POINT ptCorner = {rcWait.left, rcWait.top};
+    EXPECT_TRUE(PtInRect(&rcList, ptCorner)) << rcWait.left << "," << rcWait.top;
+
+    HWND hDone = GetDlgItem(hWait, IDOK);
+    WCHAR sDone[64] = L"";
+    GetWindowTextW(hDone, sDone, 64);
+    EXPECT_STREQ(L"&Done", sDone);
+    RECT rcDone;
+    GetWindowRect(hDone, &rcDone);
+    zt::Click((rcDone.left + rcDone.right) / 2, (rcDone.top + rcDone.bottom) / 2);
+    ExpectZorvelEndsWithZero(10000);
+    std::wstring sLog = zt::ReadLog();
+    EXPECT_NE(std::wstring::npos, sLog.find(L"ms: waiting for Done\r\n")) << zt::ToUtf8(sLog);
+    EXPECT_NE(std::wstring::npos, sLog.find(L"Done pressed: wait complete\r\n"));
+    DeleteFileW(sFile.c_str());
+}
+
+// A program that does not start is named to the user with the system's reason, in background
+// mode too; nothing else opens.
+TEST_F(BackgroundTest, AnEditorThatIsNoProgramIsReported)
+{
+    const std::wstring d = m_files.Path();
+    Touch(d + L"a.txt");
+    const std::wstring sBad = m_work.File(L"NotAProgram.exe");
+    Touch(sBad);
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Bad", sBad, L"", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"a.txt"), true, true}}));
+
+    StartZorvel(d + L"a.txt");
+    HWND hBox = WaitForZorvelBox();
+    ASSERT_NE(nullptr, hBox) << "no message; log:\n" << zt::ToUtf8(zt::ReadLog());
+    std::wstring sText = zt::MessageBoxText(hBox);
+    const std::wstring sHead = L"Cannot start the editor \"" + sBad + L"\".\n\n";
+    EXPECT_EQ(0u, sText.find(sHead)) << zt::ToUtf8(sText);
+    std::wstring sReason = sText.substr(std::min(sHead.size(), sText.size()));
+    // The system's text says "%1" for the program ("%1 is not a valid Win32 application.").
+    EXPECT_NE(std::wstring::npos, sReason.find(sBad)) << zt::ToUtf8(sReason);
+    EXPECT_EQ(std::wstring::npos, sReason.find(L"%1"));
+    AnswerBox(hBox, VK_RETURN);
+    ExpectZorvelEndsWithZero();
+    EXPECT_EQ("", zt::ReadBytes(StubLog()));
+    EXPECT_NE(std::wstring::npos, zt::ReadLog().find(L"[" + sBad + L"] not started: "));
+}
+
+// A shortcut that CreateProcessW refuses: the shell follows it to its program, which gets the
+// parameters and the file.
+TEST_F(BackgroundTest, AShortcutPickedAsEditorStartsItsProgram)
+{
+    const std::wstring d = m_files.Path();
+    Touch(d + L"a.txt");
+    const std::wstring sLink = m_work.File(L"Stub editor.lnk");
+    ASSERT_TRUE(MakeShortcut(sLink, Stub()));
+    WriteIni({{L"", L"", L"", L"", 0}, {L"Link", sLink, L"-l", L"txt,", 0}});
+    ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"a.txt"), true, true}}));
+
+    StartZorvel(d + L"a.txt");
+    ExpectZorvelEndsWithZero();
+    std::vector<std::wstring> commands = Commands(WaitForStubs(1));
+    ASSERT_EQ(1u, commands.size()) << zt::ToUtf8(zt::ReadLog());
+    EXPECT_NE(std::wstring::npos, commands[0].find(L"-l " + Quoted(d + L"a.txt"))) << zt::ToUtf8(commands[0]);
 }
 
 // Background mode shows nothing: it loads no library of the menu and dialogs and not the display
@@ -424,7 +556,7 @@ TEST_F(BackgroundTest, LoadsNoLibraryOfTheMenuDialogsOrDisplay)
     ASSERT_FALSE(sFile.empty());
     WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", 0}});
     ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"archive.zip"), true, true}}));
-    StartZorvel(sFile, 3000);
+    StartZorvel(sFile, 7000);   // past the hand-off time: Zorvel waits on the process, showing nothing
     ASSERT_TRUE(zt::WaitUntil(15000, [&] { return !zt::StartRecords(zt::ReadStubRecords(StubLog())).empty(); }))
         << "the editor did not start";
     HMODULE aModules[512];

@@ -219,7 +219,7 @@ TEST_F(MenuE2ETest, TemporaryFileChosenInTheMenuKeepsZorvelUntilItsEditorEnds)
     WriteIni({Ed(L"Def", L"-d"), Ed(L"Alpha", L"-a")});
     StartPanel({L"archive.zip"});
     ASSERT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(sFile), m_work.Path(),
-                               {{L"ZORVEL_STUB_LOG", StubLog()}, {L"ZORVEL_STUB_LIVE_MS", L"2500"}}));
+                               {{L"ZORVEL_STUB_LOG", StubLog()}, {L"ZORVEL_STUB_LIVE_MS", L"7000"}}));
     HWND hMenu = WaitForMenu();
     ASSERT_NE(nullptr, hMenu);
     ClickItem(hMenu, Layout(true, 1), 3);
@@ -234,6 +234,29 @@ TEST_F(MenuE2ETest, TemporaryFileChosenInTheMenuKeepsZorvelUntilItsEditorEnds)
     EXPECT_EQ(Q(Stub()) + L" -a " + Q(sFile), records[0].sCmd);
     EXPECT_NE(std::wstring::npos, zt::ReadLog().find(L"Wait complete\r\n"));
     DeleteFileW(sFile.c_str());
+}
+
+// An editor chosen in the menu that does not start is named with the system's reason.
+TEST_F(MenuE2ETest, AChosenEditorThatDoesNotStartIsReported)
+{
+    const std::wstring sBad = m_work.File(L"NotAProgram.exe");
+    ASSERT_TRUE(zt::WriteTextFile(sBad, "text"));
+    WriteIni({Ed(L"Def", L"-d"), zt::EditorDef{L"Bad", sBad, L"", L"", 0}});
+    StartPanel({L"a.txt"});
+    StartZorvel(L"a.txt");
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 1), 3);
+    HWND hBox = NULL;
+    ASSERT_TRUE(zt::WaitUntil(15000, [&] { return (hBox = zt::FindMessageBox(m_zorvel.Pid())) != NULL; }))
+        << "no message; log:\n" << zt::ToUtf8(zt::ReadLog());
+    std::wstring sText = zt::MessageBoxText(hBox);
+    EXPECT_EQ(0u, sText.find(L"Cannot start the editor \"" + sBad + L"\".\n\n")) << zt::ToUtf8(sText);
+    SetForegroundWindow(hBox);
+    zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
+    zt::PressKey(VK_RETURN);
+    ExpectZorvelEnds();
+    EXPECT_TRUE(Launched(0).empty());
 }
 
 // ---- Several groups, and closing without a choice ----

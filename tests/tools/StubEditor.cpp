@@ -4,6 +4,9 @@
 // Environment:
 //   ZORVEL_STUB_LOG      file to append records to (UTF-8, created when missing); no record without it
 //   ZORVEL_STUB_LIVE_MS  milliseconds to stay alive before ending (default 0)
+//   ZORVEL_STUB_HANDOFF  when set: hand the file to a second copy, as an editor that keeps one
+//                        window does, and end at once. The copy gets the same command line and
+//                        environment without this variable, so it stays ZORVEL_STUB_LIVE_MS.
 //
 // Records, one per line, fields separated by TAB (no file name can hold a TAB or a line break):
 //   START <TAB> qpc <TAB> pid <TAB> working directory <TAB> exact command line (GetCommandLineW)
@@ -70,6 +73,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         WCHAR sDir[MAX_PATH * 2] = L"";
         GetCurrentDirectoryW(MAX_PATH * 2, sDir);
         AppendRecord(sLog, L"START\t" + sStart + L"\t" + sPid + L"\t" + sDir + L"\t" + GetCommandLineW() + L"\n");
+    }
+    if (!GetEnv(L"ZORVEL_STUB_HANDOFF").empty())
+    {
+        SetEnvironmentVariableW(L"ZORVEL_STUB_HANDOFF", NULL);
+        std::wstring sCmd = GetCommandLineW();
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        if (CreateProcessW(NULL, &sCmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        {
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        if (!sLog.empty())
+            AppendRecord(sLog, L"END\t" + Counter() + L"\t" + sPid + L"\n");
+        return 0;
     }
     std::wstring sLive = GetEnv(L"ZORVEL_STUB_LIVE_MS");
     if (!sLive.empty())

@@ -1,4 +1,4 @@
-// The translations shipped in language/: every one of the 89 texts is taken by the real loader
+// The translations shipped in language/: every text of the table is taken by the real loader
 // (none missing, none rejected for a changed format), read in the language's own code page, and
 // no dialog or menu ends up with two controls sharing one mnemonic.
 #include <gtest/gtest.h>

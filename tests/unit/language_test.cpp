@@ -53,7 +53,7 @@ protected:
 
 TEST_F(LanguageTest, BuiltInTable)
 {
-    const std::vector<int> empty = {12, 18, 19, 27, 28, 29, 39, 48, 49, 65, 66, 67, 68, 69, 77, 78, 79};
+    const std::vector<int> empty = {12, 18, 19, 27, 28, 29, 39, 48, 49, 65, 66, 67, 68, 69, 77, 78, 79, 94, 95, 96, 97};
     for (int i = 0; i < LANG_STRING_COUNT; i++)
     {
         bool bEmpty = std::find(empty.begin(), empty.end(), i) != empty.end();
@@ -80,10 +80,12 @@ TEST_F(LanguageTest, FileReplacesTheTextsItGives)
 
 TEST_F(LanguageTest, NumberingRules)
 {
+    // The first id past the table.
+    const std::string sPast = std::to_string(LANG_STRING_COUNT) + "=x\n";
     std::wstring sName = Write(
         " 5=Close it\n"
-        " 0=x\n"
-        "90=x\n"
+        " 0=x\n" +
+        sPast +
         "-1=x\n"
         "abc=x\n"
         "7\n"
