@@ -301,24 +301,24 @@ WCHAR* CCommander::FetchFileName(WCHAR* pszLine, LONG_PTR nStyle)
 // thread loads meanwhile.
 static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bNativeSystem)
 {
-    WCHAR sPath[PATH_CCH];
+    WCHAR sPath[LONG_PATH_CCH];
     SafeFormat(sPath, _countof(sPath), L"%s%s", pszDir, pszFile);
     DebugLog(L"AddFile filepath[%s]\n", sPath);
     if (wcslen(pszDir) + wcslen(pszFile) + 1 > _countof(sPath))
         return INVALID_FILE_ATTRIBUTES;
     if (bNativeSystem)
     {
-        WCHAR sNative[PATH_CCH];
+        WCHAR sNative[LONG_PATH_CCH];
         int nForm = SysnativeFormHere(sPath, sNative, _countof(sNative));
         if (nForm == SYSNATIVE_TOO_LONG)
             return INVALID_FILE_ATTRIBUTES;
         if (nForm == SYSNATIVE_MAPPED)
         {
             DebugLog(L"AddFile native filepath[%s]\n", sNative);
-            return GetFileAttributesW(sNative);
+            return GetFileAttributesAnyLength(sNative);
         }
     }
-    return GetFileAttributesW(sPath);
+    return GetFileAttributesAnyLength(sPath);
 }
 
 void CCommander::AddFile(WCHAR* pszFile)
