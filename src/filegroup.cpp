@@ -430,18 +430,18 @@ HANDLE CFileGroup::ExecuteEach()
 {
     CHandle hLast;
     // Too big for the stack; Zorvel starts its editors from one thread, one group at a time.
-    static WCHAR sCommand[EACH_CMD_CCH];
+    static WCHAR s_sCommand[EACH_CMD_CCH];
     WCHAR sDir[PATH_CCH];
     for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
         DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
-        if (BuildFileStart(pFile, sCommand, _countof(sCommand), sDir, _countof(sDir)) < 0)
+        if (BuildFileStart(pFile, s_sCommand, _countof(s_sCommand), sDir, _countof(sDir)) < 0)
         {
             DebugLog(L"command too long, file skipped\n");
             continue;
         }
-        DebugLog(L"command=[%s]\n", sCommand);
-        StartEditor(sCommand, sDir, &hLast);
+        DebugLog(L"command=[%s]\n", s_sCommand);
+        StartEditor(s_sCommand, sDir, &hLast);
         DebugLog(L"1 run CreateProcess!\n");
     }
     return hLast.Detach();
