@@ -377,7 +377,7 @@ WCHAR* CCommander::FetchFileName(WCHAR* pszLine, LONG_PTR nStyle)
 // thread loads meanwhile.
 static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bNativeSystem, bool bLog = true)
 {
-    WCHAR sPath[PATH_CCH];
+    WCHAR sPath[LONG_PATH_CCH];
     SafeFormat(sPath, _countof(sPath), L"%s%s", pszDir, pszFile);
     if (bLog)
         DebugLog(L"AddFile filepath[%s]\n", sPath);
@@ -385,7 +385,7 @@ static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bN
         return INVALID_FILE_ATTRIBUTES;
     if (bNativeSystem)
     {
-        WCHAR sNative[PATH_CCH];
+        WCHAR sNative[LONG_PATH_CCH];
         int nForm = SysnativeFormHere(sPath, sNative, _countof(sNative));
         if (nForm == SYSNATIVE_TOO_LONG)
             return INVALID_FILE_ATTRIBUTES;
@@ -393,10 +393,10 @@ static DWORD FileAttributesIn(const WCHAR* pszDir, const WCHAR* pszFile, bool bN
         {
             if (bLog)
                 DebugLog(L"AddFile native filepath[%s]\n", sNative);
-            return GetFileAttributesW(sNative);
+            return GetFileAttributesAnyLength(sNative);
         }
     }
-    return GetFileAttributesW(sPath);
+    return GetFileAttributesAnyLength(sPath);
 }
 
 // Whether the file exists in the folder (a folder of that name does not count), and its name

@@ -12,7 +12,7 @@ class CCommander
 {
 public:
     CFileGroup* m_pFirstGroup;   // owned
-    WCHAR m_sDir[PATH_CCH];
+    WCHAR m_sDir[LONG_PATH_CCH];
     POINT m_ptMenu;
     RECT m_rcLine;   // the current line on the screen, for the menu to leave visible; may be empty
     HWND m_hListBox;

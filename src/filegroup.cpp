@@ -122,11 +122,11 @@ bool CFileGroup::FileParts(const CFileNode* pFile, WCHAR* pszNative, const WCHAR
     *ppszFile = pFile->m_sFile;
     if (!m_bSysnativeFiles)
         return true;
-    WCHAR sPath[PATH_CCH];
+    WCHAR sPath[LONG_PATH_CCH];
     if (wcslen(m_pszDir) + wcslen(pFile->m_sFile) + 1 > _countof(sPath))
         return true;   // longer than AddFile lets a path be: never one it mapped
     SafeFormat(sPath, _countof(sPath), L"%s%s", m_pszDir, pFile->m_sFile);
-    int nForm = SysnativeFormHere(sPath, pszNative, PATH_CCH);
+    int nForm = SysnativeFormHere(sPath, pszNative, LONG_PATH_CCH);
     if (nForm == SYSNATIVE_TOO_LONG)
         return false;
     if (nForm == SYSNATIVE_MAPPED)
@@ -139,7 +139,7 @@ bool CFileGroup::FileParts(const CFileNode* pFile, WCHAR* pszNative, const WCHAR
 
 int CFileGroup::BuildFileCommand(const CFileNode* pFile, WCHAR* pszCmd, size_t cchCmd) const
 {
-    WCHAR sNative[PATH_CCH];
+    WCHAR sNative[LONG_PATH_CCH];
     const WCHAR* pszDir = NULL;
     const WCHAR* pszFile = NULL;
     // Measured first: a cut command line would name another file.
@@ -169,7 +169,7 @@ int CFileGroup::AppendListFilesFrom(const CFileNode* pFirst, WCHAR* pszCmd, size
     int nTaken = 0;
     for (const CFileNode* pFile = pFirst; pFile != NULL; pFile = pFile->m_pNext)
     {
-        WCHAR sNative[PATH_CCH];
+        WCHAR sNative[LONG_PATH_CCH];
         const WCHAR* pszDir = NULL;
         const WCHAR* pszFile = NULL;
         // Only whole file parts: a path cut in half would open another file or none.
@@ -184,10 +184,25 @@ int CFileGroup::AppendListFilesFrom(const CFileNode* pFirst, WCHAR* pszCmd, size
     return nLen;
 }
 
+int CFileGroup::ShellForm(const CFileNode* pFile, WCHAR* pszShort) const
+{
+    pszShort[0] = 0;
+    WCHAR sNative[LONG_PATH_CCH];
+    const WCHAR* pszDir = NULL;
+    const WCHAR* pszFile = NULL;
+    if (FileParts(pFile, sNative, &pszDir, &pszFile) && wcslen(pszDir) + wcslen(pszFile) < MAX_PATH)
+        return SHELL_FORM_AS_GIVEN;
+    WCHAR sFull[LONG_PATH_CCH];
+    if (FullPath(pFile, sFull, _countof(sFull)) && ShellPathForm(sFull, pszShort, MAX_PATH))
+        return SHELL_FORM_SHORT;
+    DebugLog(L"No short form within MAX_PATH for the shell: [%s%s]\n", m_pszDir, pFile->m_sFile);
+    return SHELL_FORM_NONE;
+}
+
 bool CFileGroup::FullPath(const CFileNode* pFile, WCHAR* pszFull, size_t cchFull) const
 {
     pszFull[0] = 0;
-    WCHAR sNative[PATH_CCH];
+    WCHAR sNative[LONG_PATH_CCH];
     const WCHAR* pszDir = NULL;
     const WCHAR* pszFile = NULL;
     if (!FileParts(pFile, sNative, &pszDir, &pszFile) || wcslen(pszDir) + wcslen(pszFile) >= cchFull)
@@ -376,12 +391,11 @@ HANDLE CFileGroup::ShellOpenEach()
     sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
     sei.lpVerb = L"open";
     sei.nShow = SW_SHOW;
-    sei.lpDirectory = m_pszDir;
     CHandle hLast;
     for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
         DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
-        WCHAR sNative[PATH_CCH];
+        WCHAR sNative[LONG_PATH_CCH];
         const WCHAR* pszDir = NULL;
         const WCHAR* pszFile = NULL;
         if (!FileParts(pFile, sNative, &pszDir, &pszFile))
@@ -389,6 +403,17 @@ HANDLE CFileGroup::ShellOpenEach()
         // The Sysnative form is a whole path; the working folder stays the file manager's,
         // a name that exists in either view.
         sei.lpFile = pszFile;
+        sei.lpDirectory = m_pszDir;
+        WCHAR sShortFile[MAX_PATH];
+        WCHAR sShortDir[MAX_PATH];
+        if (ShellForm(pFile, sShortFile) == SHELL_FORM_SHORT)
+        {
+            // The working folder too: one past the current-directory limit would fail the call.
+            sei.lpFile = sShortFile;
+            if (wcslen(m_pszDir) >= MAX_PATH)
+                sei.lpDirectory = ShellPathForm(m_pszDir, sShortDir, _countof(sShortDir)) ? sShortDir : NULL;
+            DebugLog(L"shell file=[%s] dir=[%s]\n", sShortFile, sei.lpDirectory ? sei.lpDirectory : L"");
+        }
         sei.hProcess = NULL;
         if (!g_launchCalls.pfnShellExecuteExW(&sei))
             return NULL;   // the holder closes the last editor's handle
@@ -406,19 +431,20 @@ HANDLE CFileGroup::ShellOpenEach()
 HANDLE CFileGroup::ExecuteEach()
 {
     CHandle hLast;
-    WCHAR sCommand[EACH_CMD_CCH];
+    // Too big for the stack; Zorvel starts its editors from one thread, one group at a time.
+    static WCHAR s_sCommand[EACH_CMD_CCH];
     WCHAR sDir[PATH_CCH];
     for (CFileNode* pFile = m_pFiles; pFile != NULL; pFile = pFile->m_pNext)
     {
         DebugLog(L"path=[%s] file=[%s]\n", m_pszDir, pFile->m_sFile);
-        if (BuildFileStart(pFile, sCommand, _countof(sCommand), sDir, _countof(sDir)) < 0)
+        if (BuildFileStart(pFile, s_sCommand, _countof(s_sCommand), sDir, _countof(sDir)) < 0)
         {
             DebugLog(L"command too long, file skipped\n");
             continue;
         }
-        DebugLog(L"command=[%s]\n", sCommand);
+        DebugLog(L"command=[%s]\n", s_sCommand);
         // The program that failed for one file fails for the next: one message is enough.
-        if (!StartEditor(sCommand, sDir, &hLast))
+        if (!StartEditor(s_sCommand, sDir, &hLast))
             break;
         DebugLog(L"1 run CreateProcess!\n");
     }

@@ -3,20 +3,25 @@
 // needs nothing else of the commander; the records know nothing of the menu.
 #pragma once
 #include <windows.h>
+#include "pathutil.h"
 #include "utility.h"
 
 class CHandle;
 
 // Command-line buffers of the editor launch: one file each, or all files of a group as a list.
-#define EACH_CMD_CCH   1024
+// An each-file line holds the editor, its parameters (which may name the file more than once)
+// and a path of up to LONG_PATH_CCH - 1 characters.
+#define EACH_CMD_CCH   4096
 #define LIST_CMD_CCH   16384
 #define LIST_CMD_LIMIT 8191    // longest list command line, in characters
-#define FULL_PATH_CCH  (2 * PATH_CCH)   // a group's folder and a file's name joined
+#define FULL_PATH_CCH  LONG_PATH_CCH   // a group's folder and a file's name joined
+
+enum { SHELL_FORM_NONE = -1, SHELL_FORM_AS_GIVEN = 0, SHELL_FORM_SHORT = 1 };
 
 class CFileNode
 {
 public:
-    WCHAR m_sFile[PATH_CCH];     // relative to the group's directory (or a full path)
+    WCHAR m_sFile[LONG_PATH_CCH];   // relative to the group's directory (or a full path)
     CFileNode* m_pNext;          // owned
 
     explicit CFileNode(const WCHAR* pszFile);
@@ -82,11 +87,17 @@ public:
     // m_sStartDir with environment variables and placeholders (of pFirst) expanded; 0 and an
     // empty folder without one, or when it does not fit.
     int BuildStartDir(const CFileNode* pFirst, WCHAR* pszDir, size_t cchDir) const;
+    // How the shell's calls (FindExecutableW, ShellExecuteExW), which stop at MAX_PATH whatever
+    // the long-path opt-in, are given the file: within that limit as they always were
+    // (SHELL_FORM_AS_GIVEN); a longer path as the short (8.3) form of the whole path in pszShort
+    // (MAX_PATH units, SHELL_FORM_SHORT); SHELL_FORM_NONE when it has none within the limit (the
+    // volume keeps no short names).
+    int ShellForm(const CFileNode* pFile, WCHAR* pszShort) const;
     // The file's path as the command line gives it (folder and name joined); false when it does
     // not fit.
     bool FullPath(const CFileNode* pFile, WCHAR* pszFull, size_t cchFull) const;
     // The folder and name that a command line gives for the file: the file manager's, or with
-    // m_bSysnativeFiles the Sysnative form of a System32 path whole in pszNative (PATH_CCH units)
+    // m_bSysnativeFiles the Sysnative form of a System32 path whole in pszNative (LONG_PATH_CCH units)
     // and an empty folder. False when that form does not fit.
     bool FileParts(const CFileNode* pFile, WCHAR* pszNative, const WCHAR** ppszDir, const WCHAR** ppszFile) const;
 };

@@ -66,7 +66,13 @@ int CMenuBase::GetMenuTitle(CFileGroup* pGroup, WCHAR* pszTitle, int* pbEnable)
         return 0;
     m_pszExtension = pGroup->m_sExtension;
     const WCHAR* pszFile = pGroup->m_pFiles->m_sFile;
-    int nResult = (int)(INT_PTR)FindExecutableW(pszFile, pGroup->m_pszDir, pszTitle);
+    // A path past MAX_PATH is asked by its short form, the only one the shell takes; without one
+    // the shell cannot open the file, and the title item stays disabled.
+    WCHAR sShort[MAX_PATH];
+    int nForm = pGroup->ShellForm(pGroup->m_pFiles, sShort);
+    int nResult = nForm == SHELL_FORM_AS_GIVEN ? (int)(INT_PTR)FindExecutableW(pszFile, pGroup->m_pszDir, pszTitle)
+                  : nForm == SHELL_FORM_SHORT  ? (int)(INT_PTR)FindExecutableW(sShort, NULL, pszTitle)
+                                               : (int)(INT_PTR)SE_ERR_FNF;
     int bEnable = nResult > 32 ? 1 : 0;
     if (pbEnable != NULL)
         *pbEnable = bEnable;

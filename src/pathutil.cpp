@@ -79,6 +79,116 @@ bool MakeTempPathBeside(const WCHAR* pszPath, WCHAR* pszTemp, size_t cchTemp)
 
 FileCalls g_fileCalls = {CreateFileW, WriteFile, FlushFileBuffers, SetFileTime, MoveFileExW};
 
+PathCalls g_pathCalls = {GetFileAttributesW, GetLongPathNameW, GetShortPathNameW};
+
+// A path in extended form: "\\?\" and eight units more than the longest path Zorvel takes.
+#define EXTENDED_PATH_CCH (LONG_PATH_CCH + 8)
+
+bool ExtendedPathForm(const WCHAR* pszPath, WCHAR* pszOut, size_t cchOut)
+{
+    if (!ZASSERT(pszPath != 0) || !ZASSERT(pszOut != 0 && cchOut > 0))
+        return false;
+    size_t nLen = wcslen(pszPath);
+    bool bDrive = nLen >= 3 && pszPath[1] == L':' && pszPath[2] == L'\\';
+    bool bNetwork = nLen >= 3 && pszPath[0] == L'\\' && pszPath[1] == L'\\' && pszPath[2] != L'?' && pszPath[2] != L'.';
+    // Short paths, and any that is no full path (the prefix would not make it one), stand as given.
+    const WCHAR* pszPrefix = L"";
+    const WCHAR* pszRest = pszPath;
+    if (nLen >= MAX_PATH && bDrive)
+        pszPrefix = L"\\\\?\\";
+    else if (nLen >= MAX_PATH && bNetwork)
+    {
+        pszPrefix = L"\\\\?\\UNC\\";
+        pszRest = pszPath + 2;   // "\\server\share" is "\\?\UNC\server\share"
+    }
+    if (wcslen(pszPrefix) + wcslen(pszRest) >= cchOut)
+    {
+        pszOut[0] = 0;
+        return false;
+    }
+    SafeFormat(pszOut, cchOut, L"%s%s", pszPrefix, pszRest);
+    return true;
+}
+
+// The path without the extended prefix that the system gives back for an extended one.
+static void StripExtendedPrefix(WCHAR* pszPath)
+{
+    if (wcsncmp(pszPath, L"\\\\?\\UNC\\", 8) == 0)
+        memmove(pszPath + 2, pszPath + 8, (wcslen(pszPath + 8) + 1) * sizeof(WCHAR));   // "\\server\..."
+    else if (wcsncmp(pszPath, L"\\\\?\\", 4) == 0)
+        memmove(pszPath, pszPath + 4, (wcslen(pszPath + 4) + 1) * sizeof(WCHAR));
+}
+
+DWORD GetFileAttributesAnyLength(const WCHAR* pszPath)
+{
+    if (!ZASSERT(pszPath != 0))
+        return INVALID_FILE_ATTRIBUTES;
+    if (wcslen(pszPath) < MAX_PATH)
+        return g_pathCalls.pfnGetFileAttributesW(pszPath);
+    WCHAR sExtended[EXTENDED_PATH_CCH];
+    if (!ExtendedPathForm(pszPath, sExtended, _countof(sExtended)))
+    {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return g_pathCalls.pfnGetFileAttributesW(sExtended);
+}
+
+DWORD GetLongPathNameAnyLength(const WCHAR* pszPath, WCHAR* pszLong, DWORD cchLong)
+{
+    if (!ZASSERT(pszPath != 0) || !ZASSERT(pszLong != 0 && cchLong > 0))
+        return 0;
+    if (wcslen(pszPath) < MAX_PATH)
+        return g_pathCalls.pfnGetLongPathNameW(pszPath, pszLong, cchLong);
+    WCHAR sExtended[EXTENDED_PATH_CCH];
+    WCHAR sResult[EXTENDED_PATH_CCH];
+    if (!ExtendedPathForm(pszPath, sExtended, _countof(sExtended)))
+    {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    DWORD n = g_pathCalls.pfnGetLongPathNameW(sExtended, sResult, _countof(sResult));
+    if (n == 0)
+        return 0;
+    if (n >= _countof(sResult))
+        return n;   // no room even here: the caller's buffer, smaller still, cannot hold it
+    StripExtendedPrefix(sResult);
+    DWORD nLen = (DWORD)wcslen(sResult);
+    if (nLen >= cchLong)
+        return nLen + 1;
+    SafeCopy(pszLong, cchLong, sResult);
+    return nLen;
+}
+
+bool ShellPathForm(const WCHAR* pszPath, WCHAR* pszOut, size_t cchOut)
+{
+    if (!ZASSERT(pszPath != 0) || !ZASSERT(pszOut != 0 && cchOut > 0))
+        return false;
+    pszOut[0] = 0;
+    size_t nLen = wcslen(pszPath);
+    if (nLen < MAX_PATH)
+    {
+        if (nLen >= cchOut)
+            return false;
+        SafeCopy(pszOut, cchOut, pszPath);
+        return true;
+    }
+    WCHAR sExtended[EXTENDED_PATH_CCH];
+    WCHAR sShort[EXTENDED_PATH_CCH];
+    if (!ExtendedPathForm(pszPath, sExtended, _countof(sExtended)))
+        return false;
+    DWORD n = g_pathCalls.pfnGetShortPathNameW(sExtended, sShort, _countof(sShort));
+    if (n == 0 || n >= _countof(sShort))
+        return false;
+    StripExtendedPrefix(sShort);
+    // A volume without short names gives the long path back.
+    size_t nShort = wcslen(sShort);
+    if (nShort >= MAX_PATH || nShort >= cchOut)
+        return false;
+    SafeCopy(pszOut, cchOut, sShort);
+    return true;
+}
+
 // Whether a call refused for nError since nStart is worth another try: a program that holds the
 // file open (a scanner reads a file just written) lets go within moments. The tries follow each
 // other closely: a reader that opens the file again and again leaves only short gaps.

@@ -2,6 +2,11 @@
 #pragma once
 #include <windows.h>
 
+// Full paths of up to LONG_PATH_CCH - 1 characters: the file manager passes paths past MAX_PATH
+// (deep project folders), and where its paths flow Zorvel's buffers take them up to this length;
+// a longer one is refused, never cut (a cut path names another file).
+#define LONG_PATH_CCH 1024
+
 // Paths. Both give a pointer into the given text.
 const WCHAR* GetExtension(const WCHAR* pszPath);
 const WCHAR* GetFileNamePart(const WCHAR* pszPath);
@@ -52,6 +57,34 @@ struct FileCalls
     BOOL(WINAPI* pfnMoveFileExW)(LPCWSTR, LPCWSTR, DWORD);
 };
 extern FileCalls g_fileCalls;
+
+// The file system calls that Windows refuses for a path of MAX_PATH characters or more unless the
+// path is in its extended ("\\?\") form or the program and the system have opted in to long
+// paths. This platform takes the plain form too: a test puts its own in that refuse it as Windows
+// does. Zorvel asks them only through the functions below.
+struct PathCalls
+{
+    DWORD(WINAPI* pfnGetFileAttributesW)(LPCWSTR);
+    DWORD(WINAPI* pfnGetLongPathNameW)(LPCWSTR, LPWSTR, DWORD);
+    DWORD(WINAPI* pfnGetShortPathNameW)(LPCWSTR, LPWSTR, DWORD);
+};
+extern PathCalls g_pathCalls;
+
+// pszPath for a file system call: below MAX_PATH characters as it stands; a longer full path in
+// its extended form ("\\?\D:\..." or "\\?\UNC\server\..."), which the system takes as it is:
+// every path that reaches it is whole and in long form already. False, pszOut empty, when that
+// does not fit cchOut (LONG_PATH_CCH + 8 always holds it).
+bool ExtendedPathForm(const WCHAR* pszPath, WCHAR* pszOut, size_t cchOut);
+// GetFileAttributesW and GetLongPathNameW for a path of any length below LONG_PATH_CCH: a path of
+// MAX_PATH or more goes to the system in its extended form, and the long form given back is
+// without that prefix. Their results are the system's (GetLastError too).
+DWORD GetFileAttributesAnyLength(const WCHAR* pszPath);
+DWORD GetLongPathNameAnyLength(const WCHAR* pszPath, WCHAR* pszLong, DWORD cchLong);
+// The form of a full path that the shell takes (FindExecutableW, ShellExecuteExW): the shell stops
+// at MAX_PATH whatever the opt-in. A shorter path as it stands; a longer one as its short (8.3)
+// form when the volume keeps short names and that form is shorter than MAX_PATH. False, pszOut
+// empty, when the shell cannot be given the file.
+bool ShellPathForm(const WCHAR* pszPath, WCHAR* pszOut, size_t cchOut);
 
 // The name under which a 32-bit process of 64-bit Windows reaches a file of the native system
 // folder: the system redirects "<Windows>\System32\..." for such a process to its own 32-bit

@@ -7,6 +7,7 @@
 #include "language.h"
 #include "menuex.h"
 #include "options.h"
+#include "pathutil.h"
 #include "resource.h"
 #include "utility.h"
 #include "waitwindow.h"
@@ -17,10 +18,10 @@ HINSTANCE g_hInst = NULL;
 // The relative form keeps the file name apart from the directory buffer.
 static WCHAR s_sRelativeFile[PATH_CCH];
 
-// Whether the directory and its closing backslash fit a PATH_CCH buffer.
+// Whether the directory and its closing backslash fit the directory buffer.
 static bool FitsWithBackslash(const WCHAR* pszDir)
 {
-    return wcslen(pszDir) + 2 <= PATH_CCH;
+    return wcslen(pszDir) + 2 <= LONG_PATH_CCH;
 }
 
 // A directory cut to the buffer would name another folder: it is refused like any other path
@@ -85,12 +86,12 @@ static int ClassifyAbsolute(WCHAR* pCmdLine, WCHAR* sPath, WCHAR** ppFile)
     if (!FitsWithBackslash(pCmdLine))
         return RefuseLongDirectory(pCmdLine, sPath);
 
-    DWORD nLong = GetLongPathNameW(pCmdLine, sPath, PATH_CCH);
-    if (nLong == 0 || nLong >= PATH_CCH)
+    DWORD nLong = GetLongPathNameAnyLength(pCmdLine, sPath, LONG_PATH_CCH);
+    if (nLong == 0 || nLong >= LONG_PATH_CCH)
     {
         if (nLong == 0)
             DebugLog(L"GetLongPathName Error [%s] to [%s] maybe use folder protect!\n", pCmdLine, sPath);
-        SafeCopy(sPath, PATH_CCH, pCmdLine);
+        SafeCopy(sPath, LONG_PATH_CCH, pCmdLine);
     }
     else if (!FitsWithBackslash(sPath))
         return RefuseLongDirectory(sPath, sPath);
@@ -243,7 +244,7 @@ int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
     DebugLog(L"\n\nZorvel start -----------------------------------------\n");
     DebugLog(L"lpCmdLine[%s]\n", pCmdLine);
 
-    WCHAR sPath[PATH_CCH];
+    WCHAR sPath[LONG_PATH_CCH];
     WCHAR* pFile = NULL;
     int nType = ParseCommandLine(&pCmdLine, sPath, &pFile);
     DebugLog(L"Parsed lpCmdLine[%s] sPath[%s] File[%s]\n", pCmdLine, sPath, pFile ? pFile : L"");

@@ -9,7 +9,8 @@
 #define CMD_TYPE_RELATIVEFILE 3
 
 // Classifies the command line (edited in place; *ppCmdLine is advanced past an opening quote).
-// sPath receives the file's directory with a trailing backslash, *ppFile its last component.
+// sPath (LONG_PATH_CCH units, pathutil.h) receives the file's directory with a trailing
+// backslash, *ppFile its last component.
 int ParseCommandLine(WCHAR** ppCmdLine, WCHAR* sPath, WCHAR** ppFile);
 
 // Foreground mode when the launch keys of "RunMode" bits 0-1 equal the held keys or share a bit.

@@ -6,6 +6,7 @@
 #include <psapi.h>
 #include <shlobj.h>
 #include <algorithm>
+#include "longpath.h"
 #include "standin.h"
 #include <algorithm>
 
@@ -606,6 +607,43 @@ TEST_F(BackgroundTest, AFileNameOf250CharactersOpens)
     ExpectZorvelEndsWithZero();
     EXPECT_EQ(std::vector<std::wstring>{Quoted(Stub()) + L"  " + Quoted(d + sName)}, Commands(WaitForStubs(1)));
     zt::RemoveTree(d);
+}
+
+// A deep project folder: its files' paths pass MAX_PATH. They open in the editor as the file
+// manager gives them, one by one and as a list, from the panel and from a search result, whose
+// lines carry the whole path before their columns.
+TEST_F(BackgroundTest, FilesAtA400CharacterPathOpen)
+{
+    const std::wstring d = zt::MakeDeepFolder(m_files.Path(), 400);
+    ASSERT_EQ(400u, d.size());
+    for (const WCHAR* f : {L"deep one.txt", L"two.txt"})
+        Touch(d + f);
+    ASSERT_TRUE(zt::FileExists(d + L"deep one.txt")) << "this platform could not make the file";
+    const std::wstring a = Quoted(d + L"deep one.txt"), b = Quoted(d + L"two.txt");
+    struct Case { const char* pszName; int nMode; bool bFullPaths; std::vector<std::wstring> cmds; };
+    const Case cases[] = {
+        {"panel, each file", 0, false, {Quoted(Stub()) + L"  " + a, Quoted(Stub()) + L"  " + b}},
+        {"panel, list", 1, false, {Quoted(Stub()) + L"   " + a + L" " + b}},
+        {"search result, each file", 0, true, {Quoted(Stub()) + L"  " + a, Quoted(Stub()) + L"  " + b}},
+        {"search result, list", 1, true, {Quoted(Stub()) + L"   " + a + L" " + b}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        DeleteFileW(StubLog().c_str());
+        WriteIni({{L"", L"", L"", L"", 0}, {L"Text", Stub(), L"", L"txt,", c.nMode}});
+        const std::wstring sPrefix = c.bFullPaths ? d : L"";
+        zt::StandIn tc;
+        ASSERT_TRUE(tc.Start({{zt::FileLine(sPrefix + L"deep one.txt"), true, true}, {zt::FileLine(sPrefix + L"two.txt"), true}}));
+        if (c.bFullPaths)
+        {
+            ASSERT_GT(SendMessageW(tc.List(), LB_GETTEXTLEN, 0, 0), 420);
+        }
+        StartZorvel(d + L"deep one.txt");
+        ExpectZorvelEndsWithZero();
+        EXPECT_EQ(Sorted(c.cmds), Commands(WaitForStubs(c.cmds.size())));
+        EXPECT_EQ(std::wstring::npos, zt::ReadLog().find(L"Cannot find file"));
+    }
 }
 
 TEST_F(BackgroundTest, BranchViewSearchResultAndAForeignFolderPrefix)

@@ -5,7 +5,9 @@
 #include "heldinput.h"
 #include "iconcache.h"
 #include "iconprogram.h"
+#include "longpath.h"
 #include "menue2e.h"
+#include "pathutil.h"
 #include <algorithm>
 
 namespace {
@@ -542,6 +544,73 @@ TEST_F(MenuE2ETest, TitleItemOpensEachFileWithItsAssociatedProgram)
     // The default editor's parameter stands alone on its command line; a folder name may hold "-d".
     for (const std::wstring& sCmd : launched)
         EXPECT_EQ(std::wstring::npos, sCmd.find(L" -d ")) << "the editor list played no part";
+}
+
+// Files of a deep project folder, whose paths pass MAX_PATH, opened from the menu: by the editor
+// chosen, which gets the paths as the file manager gave them, and by the title item, whose
+// association the shell reaches only through the short form of such a path.
+class MenuLongPathTest : public MenuE2ETest
+{
+protected:
+    std::wstring m_sDeep;
+    void SetUp() override
+    {
+        MenuE2ETest::SetUp();
+        m_sDeep = zt::MakeDeepFolder(m_files.Path(), 400);
+        ASSERT_EQ(400u, m_sDeep.size());
+        for (const WCHAR* f : {L"a.zvt", L"b.zvt"})
+            ASSERT_TRUE(zt::WriteTextFile(m_sDeep + f, "text"));
+        ASSERT_TRUE(m_tc.Start({{zt::FileLine(L"a.zvt"), true, true}, {zt::FileLine(L"b.zvt"), true}}));
+    }
+    // F4 on the first line: the file manager names the file by its whole path.
+    void StartZorvelOnTheFirst()
+    {
+        ASSERT_TRUE(m_zorvel.Start(m_prog.Exe(), Q(m_sDeep + L"a.zvt"), m_work.Path(), {{L"ZORVEL_STUB_LOG", StubLog()}}));
+    }
+};
+
+TEST_F(MenuLongPathTest, AnEditorChosenInTheMenuGetsThePathsWhole)
+{
+    WriteIni({Ed(L"Def", L"-d")});
+    StartZorvelOnTheFirst();
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 0), 1);   // Def
+    ExpectZorvelEnds();
+    std::vector<std::wstring> launched = Launched(2);
+    std::sort(launched.begin(), launched.end());
+    EXPECT_EQ((std::vector<std::wstring>{Q(Stub()) + L" -d " + Q(m_sDeep + L"a.zvt"), Q(Stub()) + L" -d " + Q(m_sDeep + L"b.zvt")}),
+              launched);
+}
+
+TEST_F(MenuLongPathTest, TheTitleItemOpensThemWithTheirAssociation)
+{
+    Association assoc(L".zvt", Stub());
+    WriteIni({Ed(L"Def", L"-d")});
+    StartZorvelOnTheFirst();
+    HWND hMenu = WaitForMenu();
+    ASSERT_NE(nullptr, hMenu);
+    ClickItem(hMenu, Layout(true, 0), 0);   // the title "*.zvt": enabled only when the shell finds the program
+    ExpectZorvelEnds();
+    std::vector<std::wstring> launched = Launched(2);
+    ASSERT_EQ(2u, launched.size()) << zt::ToUtf8(zt::ReadLog());
+    auto lower = [](std::wstring s) {
+        CharLowerW(&s[0]);
+        return s;
+    };
+    std::vector<std::wstring> opened;
+    for (const std::wstring& sCmd : launched)
+    {
+        EXPECT_EQ(0u, sCmd.find(Q(Stub()) + L" \"")) << zt::ToUtf8(sCmd);
+        std::wstring sArg = sCmd.substr(Q(Stub()).size() + 2);
+        sArg = sArg.substr(0, sArg.find(L'"'));
+        EXPECT_LT(sArg.size(), (size_t)MAX_PATH) << "the shell takes no longer path";
+        WCHAR sLong[LONG_PATH_CCH] = L"";
+        GetLongPathNameW(sArg.c_str(), sLong, LONG_PATH_CCH);
+        opened.push_back(lower(sLong));
+    }
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ((std::vector<std::wstring>{lower(m_sDeep + L"a.zvt"), lower(m_sDeep + L"b.zvt")}), opened);
 }
 
 TEST_F(MenuE2ETest, LongTitleIsShortenedInTheMiddle)

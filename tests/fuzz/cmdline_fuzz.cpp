@@ -4,6 +4,7 @@
 #include "fuzzsupport.h"
 #include "guardalloc.h"
 #include "utility.h"
+#include "pathutil.h"
 #include "zorvel.h"
 
 namespace {
@@ -51,7 +52,10 @@ public:
         return {fz::Units(L"\""), fz::Units(L"\\"), fz::Units(L"C:"), fz::Units(L"\\_tc\\"), fz::Units(L".."),
                 fz::Units(L"\\\\?\\"), fz::Units(L"a.txt"), fz::Units(m_sTemp), fz::Units(m_sDir)};
     }
-    std::vector<size_t> Lengths() override { return {PATH_CCH - 2, PATH_CCH, PATH_CCH + 2, 2 * PATH_CCH}; }
+    std::vector<size_t> Lengths() override
+    {
+        return {PATH_CCH - 2, PATH_CCH, PATH_CCH + 2, 2 * PATH_CCH, LONG_PATH_CCH - 2, LONG_PATH_CCH + 2};
+    }
 
     fz::Bytes Generate(fz::Rng& rng) override
     {
@@ -82,7 +86,7 @@ public:
     {
         fz::ExactText cmd(fz::Wide(input));
         zt::GuardScope guard;
-        WCHAR* pszPath = new WCHAR[PATH_CCH];
+        WCHAR* pszPath = new WCHAR[LONG_PATH_CCH];
         if (cmd.Get() == NULL || pszPath == NULL)
         {
             delete[] pszPath;
@@ -93,8 +97,8 @@ public:
         int nType = ParseCommandLine(&pCmdLine, pszPath, &pFile);
         FZ_CHECK(nType >= CMD_TYPE_INVALID && nType <= CMD_TYPE_RELATIVEFILE);
         FZ_CHECK(pCmdLine == cmd.Get() || pCmdLine == cmd.Get() + 1);
-        FZ_CHECK(fz::Terminated(pszPath, PATH_CCH));
-        if (nType != CMD_TYPE_INVALID && fz::Terminated(pszPath, PATH_CCH))
+        FZ_CHECK(fz::Terminated(pszPath, LONG_PATH_CCH));
+        if (nType != CMD_TYPE_INVALID && fz::Terminated(pszPath, LONG_PATH_CCH))
         {
             size_t nDir = wcslen(pszPath);
             FZ_CHECK(nDir > 0 && pszPath[nDir - 1] == L'\\');

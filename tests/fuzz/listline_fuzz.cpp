@@ -57,7 +57,10 @@ public:
                 fz::Units(L"sub\\"), fz::Units(L"C:\\"), fz::Units(m_sPanel), fz::Units(L"report 2007.txt"),
                 fz::Units(L"a.txt"), fz::Units(L" 1234 01.02.2024 12:34 -a--")};
     }
-    std::vector<size_t> Lengths() override { return {PATH_CCH - 1, PATH_CCH, PATH_CCH + 1, 2 * PATH_CCH}; }
+    std::vector<size_t> Lengths() override
+    {
+        return {PATH_CCH - 1, PATH_CCH, PATH_CCH + 1, 2 * PATH_CCH, LONG_PATH_CCH - 1, LONG_PATH_CCH + 1};
+    }
 
     void Run(const fz::Bytes& input) override
     {
@@ -93,7 +96,7 @@ private:
             if (current.Get() != NULL)
                 pCommander->AdjustDir(current.Get());
         }
-        FZ_CHECK(fz::Terminated(pCommander->m_sDir, PATH_CCH));
+        FZ_CHECK(fz::Terminated(pCommander->m_sDir, LONG_PATH_CCH));
         FZ_CHECK(sOldDir.compare(0, wcslen(pCommander->m_sDir), pCommander->m_sDir) == 0);
         for (const std::wstring& sLine : lines)
         {
@@ -121,7 +124,7 @@ private:
                 FZ_CHECK(pOther->m_sExtension == NULL || lstrcmpiW(pOther->m_sExtension, pGroup->m_sExtension) != 0);
             for (CFileNode* pFile = pGroup->m_pFiles; pFile != NULL; pFile = pFile->m_pNext, nFiles++)
             {
-                FZ_CHECK(fz::Terminated(pFile->m_sFile, PATH_CCH));
+                FZ_CHECK(fz::Terminated(pFile->m_sFile, LONG_PATH_CCH));
                 FZ_CHECK(lstrcmpiW(GetExtension(pFile->m_sFile), pGroup->m_sExtension) == 0);
             }
         }

@@ -2,6 +2,8 @@
 // editor lookup of a group, and the editors' command lines.
 #include <gtest/gtest.h>
 #include "testsupport.h"
+#include "longpath.h"
+#include "standin.h"
 #include "commander.h"
 #include "config.h"
 #include <string>
@@ -225,6 +227,88 @@ TEST_F(CommanderTest, ExtensionsAreGroupedByTheirOrdinalCaseFolding)
         }
     }
     SetThreadLocale(lcidOld);
+}
+
+// Files whose full paths pass MAX_PATH, as the file manager gives them: names in a deep panel
+// folder, a relative path of a branch view, full paths of a search result with their columns.
+// Each is found as Windows without the long-path opt-in answers, and its line opens it.
+TEST_F(CommanderTest, FilesPastMaxPathAreFoundAndOpenWhole)
+{
+    const std::wstring sDeep = zt::MakeDeepFolder(m_dir.Path(), 400);
+    ASSERT_EQ(400u, sDeep.size());
+    const std::wstring sSub = sDeep + std::wstring(120, L's') + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(sSub.c_str(), NULL));
+    for (const std::wstring& f : {sDeep + L"a b.txt", sDeep + L"c.txt", sSub + L"d.txt", sDeep + L"e 1.log"})
+        ASSERT_TRUE(zt::WriteTextFile(f, "x"));
+    struct Case
+    {
+        const char* pszName;
+        std::wstring sDir;                  // the commander's folder
+        std::vector<std::wstring> lines;    // one-column list lines
+        std::vector<std::wstring> files;    // the group's files, all in one group
+    };
+    const Case cases[] = {
+        {"panel", sDeep, {L"a b.txt" + kColumns, L"c.txt" + kColumns}, {L"a b.txt", L"c.txt"}},
+        {"branch view", sDeep, {L"c.txt" + kColumns, sSub.substr(400) + L"d.txt" + kColumns},
+         {L"c.txt", sSub.substr(400) + L"d.txt"}},
+        {"search result", L"", {sDeep + L"a b.txt" + kColumns, sSub + L"d.txt" + kColumns}, {sDeep + L"a b.txt", sSub + L"d.txt"}},
+    };
+    zt::WindowsPathLimit limit;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        CCommander c(m_dir.Path().c_str());
+        wcscpy(c.m_sDir, k.sDir.c_str());
+        for (const std::wstring& sLine : k.lines)
+        {
+            std::vector<WCHAR> buf(sLine.begin(), sLine.end());
+            buf.push_back(0);
+            c.AddFile(CCommander::FetchFileName(buf.data(), 0));
+        }
+        auto groups = Groups(c);
+        ASSERT_EQ(1u, groups.size());
+        EXPECT_EQ(k.files, Files(groups[0]));
+        // The editor gets each path whole, as the file manager gave it.
+        CFileGroup* pGroup = c.m_pFirstGroup;
+        wcscpy(pGroup->m_sEditor, L"D:\\Ed\\ed.exe");
+        const CFileNode* pFile = pGroup->m_pFiles;
+        for (size_t i = 0; i < k.files.size(); i++, pFile = pFile->m_pNext)
+        {
+            WCHAR s[EACH_CMD_CCH];
+            ASSERT_GT(pGroup->BuildFileCommand(pFile, s, EACH_CMD_CCH), 0);
+            EXPECT_EQ(L"\"D:\\Ed\\ed.exe\"  \"" + k.sDir + k.files[i] + L"\"", std::wstring(s));
+        }
+    }
+    // A name with blanks past MAX_PATH still loses its trailing columns one by one.
+    CCommander c(sDeep.c_str());
+    std::wstring sName = L"e 1.log 12 345";
+    c.AddFile(&sName[0]);
+    ASSERT_EQ(1u, Groups(c).size());
+    EXPECT_EQ(std::vector<std::wstring>{L"e 1.log"}, Files(Groups(c)[0]));
+    EXPECT_EQ(0, limit.Refused()) << "a plain path past MAX_PATH reached the system";
+}
+
+// The shell takes no path past MAX_PATH: such a file is given to it in its short form, which
+// names the same file; a path within the limit goes as it always did.
+TEST_F(CommanderTest, TheShellGetsTheShortFormOfAPathPastMaxPath)
+{
+    const std::wstring sDeep = zt::MakeDeepFolder(m_dir.Path(), 400);
+    ASSERT_EQ(400u, sDeep.size());
+    ASSERT_TRUE(zt::WriteTextFile(sDeep + L"a b.txt", "x"));
+    Touch(L"near.txt");
+    CFileGroup group(sDeep.c_str(), L"a b.txt");
+    CFileGroup nearGroup(m_dir.Path().c_str(), L"near.txt");
+    WCHAR sShort[MAX_PATH];
+    {
+        zt::WindowsPathLimit limit;
+        EXPECT_EQ(SHELL_FORM_AS_GIVEN, nearGroup.ShellForm(nearGroup.m_pFiles, sShort));
+        ASSERT_EQ(SHELL_FORM_SHORT, group.ShellForm(group.m_pFiles, sShort));
+        WCHAR sBack[LONG_PATH_CCH];
+        ASSERT_GT(GetLongPathNameW(sShort, sBack, LONG_PATH_CCH), 0u);
+        EXPECT_EQ(0, _wcsicmp((sDeep + L"a b.txt").c_str(), sBack)) << zt::ToUtf8(sShort);
+    }
+    zt::WindowsPathLimit noShortNames(false);
+    EXPECT_EQ(SHELL_FORM_NONE, group.ShellForm(group.m_pFiles, sShort));
 }
 
 TEST_F(CommanderTest, RelativeFolderPrefixOfTheCurrentLine)
@@ -565,18 +649,31 @@ TEST_F(GroupTest, SysnativeFilesOnlyForSystem32Paths)
     }
 }
 
+// The longest editor path and parameters with a path of 1,000 characters still fit an each-file
+// line; only a template that names such a path several times can pass the line's buffer.
 TEST_F(GroupTest, AnEachFileLineThatDoesNotFitIsNotCut)
 {
-    std::wstring sDir = L"D:\\" + std::wstring(254, L'd') + L"\\";
+    std::wstring sDir = L"D:\\" + std::wstring(254, L'd') + L"\\" + std::wstring(482, L'e') + L"\\";
     std::wstring sName = std::wstring(255, L'n') + L".txt";
+    ASSERT_EQ(1000u, sDir.size() + sName.size());
     CFileGroup group(sDir.c_str(), sName.c_str());
-    CFileNode short_(L"a.txt");
-    wcscpy(group.m_sEditor, (L"D:\\" + std::wstring(250, L'e') + L".exe").c_str());
+    const std::wstring sEditor = L"D:\\" + std::wstring(250, L'e') + L".exe";
+    wcscpy(group.m_sEditor, sEditor.c_str());
     wcscpy(group.m_sParam, std::wstring(259, L'p').c_str());
-    EXPECT_EQ(L"<too long>", EachFileLine(&group, group.m_pFiles));
-    std::wstring sShort = EachFileLine(&group, &short_);
-    EXPECT_EQ(L'"', sShort.back());
-    EXPECT_NE(std::wstring::npos, sShort.find(L"\\a.txt\""));
+    EXPECT_EQ(L"\"" + sEditor + L"\" " + std::wstring(259, L'p') + L" \"" + sDir + sName + L"\"",
+              EachFileLine(&group, group.m_pFiles));
+
+    wcscpy(group.m_sParam, L"%F %F %F %F %F");
+    std::vector<EditorStart> starts = Starts(group);
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ(L"<too long>", starts[0].sCmd);
+    group.m_pFiles->m_pNext = new CFileNode(L"a.txt");
+    starts = Starts(group);
+    ASSERT_EQ(2u, starts.size());
+    EXPECT_EQ(L"<too long>", starts[0].sCmd);
+    EXPECT_EQ(L"\"" + sEditor + L"\" \"" + sDir + L"a.txt\" \"" + sDir + L"a.txt\" \"" + sDir + L"a.txt\" \"" + sDir +
+                  L"a.txt\" \"" + sDir + L"a.txt\"",
+              starts[1].sCmd);
 }
 
 TEST_F(GroupTest, AListLineStopsAtTheLastWholeFileWithin8191Characters)

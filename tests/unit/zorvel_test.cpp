@@ -1,6 +1,9 @@
 // Command-line classification and the run-mode decision.
 #include <gtest/gtest.h>
 #include "testsupport.h"
+#include "longpath.h"
+#include "standin.h"
+#include "pathutil.h"
 #include "utility.h"
 #include "zorvel.h"
 #include <string>
@@ -43,7 +46,7 @@ Parsed Parse(const std::wstring& sCmdLine)
     std::vector<WCHAR> buf(sCmdLine.begin(), sCmdLine.end());
     buf.push_back(0);
     WCHAR* p = buf.data();
-    WCHAR sPath[260];
+    WCHAR sPath[LONG_PATH_CCH];
     WCHAR* pFile = nullptr;
     Parsed r;
     r.nType = ParseCommandLine(&p, sPath, &pFile);
@@ -110,6 +113,34 @@ TEST_F(CmdLineTest, DirectoryIsConvertedToItsLongForm)
     Parsed p = Parse(std::wstring(sShort) + L"\\f.txt");
     ASSERT_EQ(CMD_TYPE_FILE, p.nType);
     EXPECT_EQ(0, _wcsicmp((Root() + L"Long Folder Name\\").c_str(), p.sDir.c_str())) << p.sDir.c_str();
+}
+
+// The file manager passes folders past MAX_PATH (deep project trees): such a folder is taken, in
+// its long form, as Windows without the long-path opt-in answers for it.
+TEST_F(CmdLineTest, ADirectoryPastMaxPathIsTakenInItsLongForm)
+{
+    std::wstring sDeep = zt::MakeDeepFolder(Root(), 400);
+    ASSERT_EQ(400u, sDeep.size());
+    ASSERT_TRUE(CreateDirectoryW((sDeep + L"Long Folder Name").c_str(), NULL));
+    WCHAR sShort[LONG_PATH_CCH];
+    ASSERT_GT(GetShortPathNameW((sDeep + L"Long Folder Name").c_str(), sShort, LONG_PATH_CCH), 0u);
+    const std::wstring sLongDir = sDeep + L"Long Folder Name\\";
+    struct Case { std::wstring sCmd, sDir, sFile; };
+    const Case cases[] = {
+        {L"\"" + sDeep + L"a b.txt\"", sDeep, L"a b.txt"},
+        {sLongDir + L"f.txt", sLongDir, L"f.txt"},
+        // The last folder in 8.3 form, the rest long: the whole path comes back long.
+        {sDeep + (wcsrchr(sShort, L'\\') + 1) + L"\\f.txt", sLongDir, L"f.txt"},
+    };
+    zt::WindowsPathLimit limit;
+    for (const Case& c : cases)
+    {
+        Parsed p = Parse(c.sCmd);
+        ASSERT_EQ(CMD_TYPE_FILE, p.nType) << zt::ToUtf8(c.sCmd);
+        EXPECT_EQ(0, _wcsicmp(c.sDir.c_str(), p.sDir.c_str())) << zt::ToUtf8(p.sDir);
+        EXPECT_EQ(c.sFile, p.sFile);
+    }
+    EXPECT_EQ(0, limit.Refused()) << "a plain path past MAX_PATH reached the system";
 }
 
 // Windows often gives TEMP in 8.3 form, and a file may be named by its short path: a file in the
@@ -188,8 +219,10 @@ TEST_F(CmdLineTest, RootCurrentDirectoryDoublesTheBackslash)
     EXPECT_EQ(L"zorvel-root-test.txt", p.sFile);
 }
 
-// A directory that leaves no room in the 260-unit buffer for its closing backslash is refused,
-// not cut: a cut one names another folder. It does not exist, so it is used as given.
+// A directory that leaves no room in the directory buffer for its closing backslash is refused,
+// not cut: a cut one names another folder. It does not exist, so it is used as given. One past
+// MAX_PATH is taken (the file manager passes them), as Windows without the long-path opt-in
+// answers it.
 TEST(CmdLineLongDirectory, RefusedWhenItsBackslashDoesNotFit)
 {
     zt::TempDir logDir(L"cmdlog");
@@ -199,11 +232,15 @@ TEST(CmdLineLongDirectory, RefusedWhenItsBackslashDoesNotFit)
 
     struct Case { size_t nDirLen; int nType; };
     const Case cases[] = {
-        {258, CMD_TYPE_FILE},      // 258 units, the backslash and the terminator fill the buffer
-        {259, CMD_TYPE_INVALID},   // fits the buffer, but not with its backslash
-        {300, CMD_TYPE_INVALID},   // longer than the buffer
-        {2000, CMD_TYPE_INVALID},  // past 1024 units, where Wine's own conversion overran its stack
+        {258, CMD_TYPE_FILE},
+        {259, CMD_TYPE_FILE},       // MAX_PATH with its backslash
+        {300, CMD_TYPE_FILE},
+        {LONG_PATH_CCH - 2, CMD_TYPE_FILE},      // the backslash and the terminator fill the buffer
+        {LONG_PATH_CCH - 1, CMD_TYPE_INVALID},   // fits the buffer, but not with its backslash
+        {LONG_PATH_CCH + 100, CMD_TYPE_INVALID}, // longer than the buffer
+        {2000, CMD_TYPE_INVALID},   // past 1024 units, where Wine's own conversion overran its stack
     };
+    zt::WindowsPathLimit limit;
     for (const Case& c : cases)
     {
         std::wstring sDir = L"C:\\" + std::wstring(c.nDirLen - 3, L'd');
@@ -217,7 +254,8 @@ TEST(CmdLineLongDirectory, RefusedWhenItsBackslashDoesNotFit)
     }
     std::wstring sLog = zt::ReadLogFile(logDir.File(L"test.log"));
     SafeCopy(g_szLogPath, _countof(g_szLogPath), sOldLog);
-    EXPECT_NE(std::wstring::npos, sLog.find(L"Directory too long [C:\\" + std::wstring(256, L'd') + L"]\r\n"));
+    EXPECT_NE(std::wstring::npos, sLog.find(L"Directory too long [C:\\" + std::wstring(LONG_PATH_CCH - 4, L'd') + L"]\r\n"));
+    EXPECT_EQ(0, limit.Refused()) << "a plain path past MAX_PATH reached the system";
 }
 
 TEST(RunMode, ForegroundTable)
