@@ -1,4 +1,4 @@
-// Every text of the four dialogs fits its control, in the built-in English and in every language
+// Every text of the five dialogs fits its control, in the built-in English and in every language
 // file shipped next to the program, at 96 and at 144 DPI: the real dialogs, made from the program's
 // templates with the language applied, measured with DrawText in the font each control draws with.
 // A label fits when its wrapped lines fit its rectangle and reach no other control; a check box,
@@ -10,6 +10,7 @@
 #include "dialogedit.h"
 #include "dialogoption.h"
 #include "dialogsettings.h"
+#include "waitwindow.h"
 #include "dialogsupport.h"
 #include "globals.h"
 #include "language.h"
@@ -224,6 +225,7 @@ struct DialogCase
     const char* pszName;
     int nProbeId;   // a control that tells this dialog from the others
     std::function<INT_PTR(CConfig*)> run;
+    int nEndId = IDCANCEL;   // the command that ends it (the wait window ignores Esc)
 };
 
 const DialogCase s_aDialogs[] = {
@@ -232,6 +234,12 @@ const DialogCase s_aDialogs[] = {
      [](CConfig* pConfig) { return CDialogEdit(IDD_EDIT, g_hHostWnd, pConfig, FALSE, 1, NULL).ShowModal(); }},
     {"Settings", IDC_SETTINGS_LIST, [](CConfig*) { return CDialogSettings(IDD_SETTINGS, g_hHostWnd).ShowModal(); }},
     {"About", IDC_ABOUT_NOTICE, [](CConfig*) { return CDialogAbout(IDD_ABOUT, g_hHostWnd).ShowModal(); }},
+    {"Wait", IDC_WAIT_TEXT,
+     [](CConfig*) {
+         return CDialogWait(L"C:\\Users\\User\\AppData\\Local\\Temp\\_tc\\Quarterly report.txt", POINT{100, 100}, NULL)
+             .ShowModal();
+     },
+     IDOK},
 };
 
 class DialogTextFitTest : public ::testing::TestWithParam<std::wstring>
@@ -282,7 +290,7 @@ TEST_P(DialogTextFitTest, EveryTextFitsItsControl)
                 {
                     HWND hAny = zt::FindProcessWindow(GetCurrentProcessId(), L"#32770");
                     if (hAny != NULL)
-                        PostMessageW(hAny, WM_COMMAND, IDCANCEL, 0);
+                        PostMessageW(hAny, WM_COMMAND, d.nEndId, 0);
                     return;
                 }
                 bSeen = true;
@@ -290,7 +298,7 @@ TEST_P(DialogTextFitTest, EveryTextFitsItsControl)
                 check.CheckAll();
                 faults = check.Faults();
                 nDpi = check.Dpi();
-                PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
+                PostMessageW(hDlg, WM_COMMAND, d.nEndId, 0);
             });
             d.run(&config);
         }
