@@ -163,6 +163,31 @@ LanguageFolderLock::~LanguageFolderLock()
     }
 }
 
+std::string ImageListBits(HIMAGELIST hImages, int nImage, int nStockBrush)
+{
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(hImages, &cx, &cy);
+    HDC hScreen = GetDC(NULL);
+    HDC hDC = CreateCompatibleDC(hScreen);
+    HBITMAP hBmp = CreateCompatibleBitmap(hScreen, cx, cy);
+    HGDIOBJ hOld = SelectObject(hDC, hBmp);
+    RECT rc = {0, 0, cx, cy};
+    FillRect(hDC, &rc, (HBRUSH)GetStockObject(nStockBrush));
+    ImageList_Draw(hImages, nImage, hDC, 0, 0, ILD_TRANSPARENT);
+    std::string s;
+    for (int y = 0; y < cy; y++)
+        for (int x = 0; x < cx; x++)
+        {
+            COLORREF c = GetPixel(hDC, x, y);
+            s.append((const char*)&c, sizeof(c));
+        }
+    SelectObject(hDC, hOld);
+    DeleteObject(hBmp);
+    DeleteDC(hDC);
+    ReleaseDC(NULL, hScreen);
+    return s;
+}
+
 void LogToOwnFile()
 {
     WCHAR szTemp[MAX_PATH] = {};

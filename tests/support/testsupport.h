@@ -2,6 +2,7 @@
 // stand-ins, waiting for windows, and real keyboard and mouse input (SendInput).
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 #include <string>
 #include <vector>
 #include <functional>
@@ -56,6 +57,10 @@ void ClearLog();
 // Sends this process's log lines to "zorvel-tests.log" in %TEMP%: for the test programs that
 // run beside the end-to-end tests, whose checks read the prefix's log.
 void LogToOwnFile();
+
+// The pixels of one image of an image list drawn on a stock brush (BLACK_BRUSH, WHITE_BRUSH), to
+// tell images apart.
+std::string ImageListBits(HIMAGELIST hImages, int nImage, int nStockBrush);
 std::wstring ReadLog();
 
 // The Zorvel.exe under test: the one built next to the test program, or the one that the

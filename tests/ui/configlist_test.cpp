@@ -84,30 +84,7 @@ protected:
         return lvi.iImage;
     }
     // The pixels of one image of the list drawn on black, to tell images apart.
-    std::string ImageBits(int nImage)
-    {
-        int cx = 0, cy = 0;
-        ImageList_GetIconSize(m_hImages, &cx, &cy);
-        HDC hScreen = GetDC(NULL);
-        HDC hDC = CreateCompatibleDC(hScreen);
-        HBITMAP hBmp = CreateCompatibleBitmap(hScreen, cx, cy);
-        HGDIOBJ hOld = SelectObject(hDC, hBmp);
-        RECT rc = {0, 0, cx, cy};
-        FillRect(hDC, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
-        ImageList_Draw(m_hImages, nImage, hDC, 0, 0, ILD_TRANSPARENT);
-        std::string s;
-        for (int y = 0; y < cy; y++)
-            for (int x = 0; x < cx; x++)
-            {
-                COLORREF c = GetPixel(hDC, x, y);
-                s.append((const char*)&c, sizeof(c));
-            }
-        SelectObject(hDC, hOld);
-        DeleteObject(hBmp);
-        DeleteDC(hDC);
-        ReleaseDC(NULL, hScreen);
-        return s;
-    }
+    std::string ImageBits(int nImage) { return zt::ImageListBits(m_hImages, nImage, BLACK_BRUSH); }
     LPARAM Data(int nRow)
     {
         LVITEMW lvi = {};

@@ -109,27 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, FirstRunColumnsTest, ::testing::ValuesIn(s_aFirs
 // The pixels of one image of the list drawn on white.
 std::string ImageBits(HIMAGELIST hImages, int nImage)
 {
-    int cx = 0, cy = 0;
-    ImageList_GetIconSize(hImages, &cx, &cy);
-    HDC hScreen = GetDC(NULL);
-    HDC hDC = CreateCompatibleDC(hScreen);
-    HBITMAP hBmp = CreateCompatibleBitmap(hScreen, cx, cy);
-    HGDIOBJ hOld = SelectObject(hDC, hBmp);
-    RECT rc = {0, 0, cx, cy};
-    FillRect(hDC, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    ImageList_Draw(hImages, nImage, hDC, 0, 0, ILD_TRANSPARENT);
-    std::string s;
-    for (int y = 0; y < cy; y++)
-        for (int x = 0; x < cx; x++)
-        {
-            COLORREF c = GetPixel(hDC, x, y);
-            s.append((const char*)&c, sizeof(c));
-        }
-    SelectObject(hDC, hOld);
-    DeleteObject(hBmp);
-    DeleteDC(hDC);
-    ReleaseDC(NULL, hScreen);
-    return s;
+    return zt::ImageListBits(hImages, nImage, WHITE_BRUSH);
 }
 
 // A short account of drawn pixels for a failure message: the number that are not white.
