@@ -74,6 +74,24 @@ CFileGroup* MakeGroup(const std::wstring& sDir, const std::vector<std::wstring>&
     return pGroup;
 }
 
+std::vector<std::wstring> WithFixed(std::vector<std::wstring> picture)
+{
+    picture.insert(picture.end(), {L"10:Other Program...", L"-", L"11:Settings...", L"12:About Zorvel for TC..."});
+    return picture;
+}
+
+LRESULT CALLBACK AnswerYes(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_ACTIVATE)
+    {
+        WCHAR s[16];
+        GetClassNameW((HWND)wParam, s, 16);
+        if (lstrcmpW(s, L"#32770") == 0)
+            PostMessageW((HWND)wParam, WM_COMMAND, IDYES, 0);
+    }
+    return CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+
 std::vector<std::wstring> MenuPicture(CMenuBase& menu)
 {
     std::vector<std::wstring> out;

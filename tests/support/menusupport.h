@@ -50,6 +50,13 @@ CFileGroup* MakeGroup(const std::wstring& sDir, const std::vector<std::wstring>&
 // "~" when an item other than the title is greyed (the title follows the system's associations).
 std::vector<std::wstring> MenuPicture(CMenuBase& menu);
 
+// A picture of the editor part followed by the menu's fixed items.
+std::vector<std::wstring> WithFixed(std::vector<std::wstring> picture);
+
+// A WH_CBT hook procedure that answers every message box of its thread with Yes, as the user who
+// confirms a removal.
+LRESULT CALLBACK AnswerYes(int nCode, WPARAM wParam, LPARAM lParam);
+
 // Editor programs for the INI file: one that exists and has an icon, one that does not exist.
 std::wstring ExistingProgram();
 std::wstring MissingProgram();

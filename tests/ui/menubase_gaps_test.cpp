@@ -9,24 +9,9 @@ namespace {
 using zt::Editor;
 using Picture = std::vector<std::wstring>;
 
-Picture WithFixed(Picture p)
-{
-    p.insert(p.end(), {L"10:Other Program...", L"-", L"11:Settings...", L"12:About Zorvel for TC..."});
-    return p;
-}
+using zt::WithFixed;
 
-// Confirms the removal question of this thread's message boxes.
-LRESULT CALLBACK AnswerYes(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    if (nCode == HCBT_ACTIVATE)
-    {
-        WCHAR s[16];
-        GetClassNameW((HWND)wParam, s, 16);
-        if (lstrcmpW(s, L"#32770") == 0)
-            PostMessageW((HWND)wParam, WM_COMMAND, IDYES, 0);
-    }
-    return CallNextHookEx(NULL, nCode, wParam, lParam);
-}
+using zt::AnswerYes;
 
 enum EditKind { REMOVE, SET_DEFAULT, DRAG, CTRL_CLICK };
 

@@ -86,11 +86,7 @@ zt::EditorDef Ed(const std::wstring& sName, const std::wstring& sType = L"", boo
     return e;
 }
 
-Picture WithFixed(Picture p)
-{
-    p.insert(p.end(), {L"10:Other Program...", L"-", L"11:Settings...", L"12:About Zorvel for TC..."});
-    return p;
-}
+using zt::WithFixed;
 
 class MenuTest : public zt::MenuFixture {};
 

@@ -10,11 +10,7 @@ namespace {
 using zt::Editor;
 using Picture = std::vector<std::wstring>;
 
-Picture WithFixed(Picture p)
-{
-    p.insert(p.end(), {L"10:Other Program...", L"-", L"11:Settings...", L"12:About Zorvel for TC..."});
-    return p;
-}
+using zt::WithFixed;
 
 // Positions: 0 title, 1 D, 2 separator, 3 A, 4 B, 5 C, 6 E, 7 "Other Program...", 8 separator,
 // 9 "Settings...", 10 "About Zorvel for TC...".

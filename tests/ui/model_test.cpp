@@ -824,18 +824,7 @@ public:
     }
 };
 
-// Answers every message box of this thread with Yes, as the user who confirms a removal.
-LRESULT CALLBACK AnswerYes(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    if (nCode == HCBT_ACTIVATE)
-    {
-        WCHAR s[16];
-        GetClassNameW((HWND)wParam, s, 16);
-        if (lstrcmpW(s, L"#32770") == 0)
-            PostMessageW((HWND)wParam, WM_COMMAND, IDYES, 0);
-    }
-    return CallNextHookEx(NULL, nCode, wParam, lParam);
-}
+using zt::AnswerYes;
 
 unsigned EnvNumber(const WCHAR* pszName, unsigned nDefault)
 {
