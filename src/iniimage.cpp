@@ -139,13 +139,27 @@ static bool IsDoubtful(WCHAR c)
 }
 
 // True when the file was written too shortly before now for its time to tell a later write.
+// True when the time falls on a whole second (a multiple of 10,000,000 ticks of 100 ns). Worked
+// out with 32-bit steps: 10,000,000 is 2^7 * 78,125, so the low 7 bits must be zero and the rest
+// a multiple of 78,125, taken byte by byte. A 64-bit remainder would pull in a runtime routine.
+bool OnWholeSecond(ULONGLONG n)
+{
+    if ((n & 0x7F) != 0)
+        return false;
+    n >>= 7;
+    DWORD nRest = 0;
+    for (int nShift = 56; nShift >= 0; nShift -= 8)
+        nRest = ((nRest << 8) | (DWORD)((n >> nShift) & 0xFF)) % 78125;
+    return nRest == 0;
+}
+
 static bool WrittenJustNow(const FILETIME& tWrite)
 {
     FILETIME tNow;
     GetSystemTimeAsFileTime(&tNow);
     ULONGLONG nWrite = ((ULONGLONG)tWrite.dwHighDateTime << 32) | tWrite.dwLowDateTime;
     ULONGLONG nNow = ((ULONGLONG)tNow.dwHighDateTime << 32) | tNow.dwLowDateTime;
-    ULONGLONG nSettled = nWrite % 10000000ULL == 0 ? INI_IMAGE_SETTLED_COARSE : INI_IMAGE_SETTLED_FINE;
+    ULONGLONG nSettled = OnWholeSecond(nWrite) ? INI_IMAGE_SETTLED_COARSE : INI_IMAGE_SETTLED_FINE;
     return nNow < nWrite || nNow - nWrite < nSettled;
 }
 

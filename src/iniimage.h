@@ -24,6 +24,10 @@ bool IniCopyValue(const WCHAR* pszValue, DWORD cchValue, WCHAR* pszBuf, DWORD cc
 // False for anything else (signs, "0x", quotes, empty values, overflow): readers differ there.
 bool IniPlainInt(const WCHAR* pszValue, DWORD cchValue, UINT* pnValue);
 
+// True when a file time (100 ns ticks) falls on a whole second, as the times of a file system
+// with 1- or 2-second ticks do.
+bool OnWholeSecond(ULONGLONG n);
+
 struct IniImageSection;
 struct IniImageLine;
 

@@ -6,7 +6,9 @@
 #include <string.h>
 #include <wchar.h>
 
-WCHAR g_szLogPath[PATH_CCH] = L"C:\\Zorvel.log";
+// Zero-filled until a test sets it: an initialised array of this size would take a block of the
+// 32-bit file's data section.
+WCHAR g_szLogPath[PATH_CCH];
 
 // ---- Allocation ----
 
@@ -164,7 +166,7 @@ static bool LogFileIn(WCHAR* pszPath, size_t nDirLen)
 static bool GetLogCandidate(int nCandidate, WCHAR* pszPath)
 {
     if (nCandidate == 0)
-        return SafeCopy(pszPath, PATH_CCH, g_szLogPath) > 0;
+        return SafeCopy(pszPath, PATH_CCH, g_szLogPath[0] != 0 ? g_szLogPath : L"C:\\Zorvel.log") > 0;
     if (nCandidate == 1)
     {
         DWORD n = GetModuleFileNameW(NULL, pszPath, PATH_CCH);

@@ -48,8 +48,8 @@ void AssertFailed(const char* pszExpr, const char* pszFile, int nLine);
 // semantics ("%s" takes a wide string); the formatted text is cut at 4095 characters.
 void DebugLog(const WCHAR* pszFormat, ...);
 int MsgBox(HWND hOwner, UINT uType, const WCHAR* pszFormat, ...);
-// Where the log goes when that file can be created; else "Zorvel.log" goes next to the
-// executable, else into %TEMP%. Tests point it elsewhere.
+// Where the log goes when that file can be created (empty: "C:\Zorvel.log"); else "Zorvel.log"
+// goes next to the executable, else into %TEMP%. Tests point it elsewhere.
 extern WCHAR g_szLogPath[PATH_CCH];
 // The log is UTF-8 and begins with the byte-order mark (EF BB BF), also after a cut; a log of an
 // earlier Zorvel, in the ANSI code page, is made so at a run's first text.

@@ -1,7 +1,9 @@
 // Start-up of Zorvel.exe as a process: the single-instance guard, the start without a usable
 // command line (message 80, then Settings), and the log lines of both.
 #include <gtest/gtest.h>
+#include "resource.h"
 #include "testsupport.h"
+#include <vector>
 
 namespace {
 
@@ -143,6 +145,52 @@ TEST_F(LogPlaceTest, ErrorBoxOnlyWhenNoPlaceCanBeWritten)
     EXPECT_EQ(0u, zt::MessageBoxText(hBox).find(L"ERROR Cannot open log file"));
     PostMessageW(hBox, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(zorvel.Wait(15000));
+}
+
+} // namespace
+
+namespace {
+
+// The program icon is stored compressed (PNG images, which icon resources may hold since Windows
+// Vista): it still loads at both of its sizes from Zorvel.exe, with its see-through corners and
+// its drawn middle.
+TEST(ProgramIcon, LoadsAtBothSizesWithItsTransparency)
+{
+    HMODULE hExe = LoadLibraryExW(zt::ZorvelUnderTest().c_str(), NULL,
+                                  LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, hExe);
+    for (int nSize : {16, 32})
+    {
+        HICON hIcon = (HICON)LoadImageW(hExe, MAKEINTRESOURCEW(IDI_ZORVEL), IMAGE_ICON, nSize, nSize, 0);
+        ASSERT_NE(nullptr, hIcon) << nSize;
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(hIcon, &info)) << nSize;
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+        bmi.bmiHeader.biWidth = nSize;
+        bmi.bmiHeader.biHeight = -nSize;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        std::vector<DWORD> aPixels((size_t)nSize * nSize);
+        HDC hdc = GetDC(NULL);
+        int nRows = info.hbmColor != NULL
+                        ? GetDIBits(hdc, info.hbmColor, 0, nSize, aPixels.data(), &bmi, DIB_RGB_COLORS)
+                        : 0;
+        ReleaseDC(NULL, hdc);
+        EXPECT_EQ(nSize, nRows) << nSize;
+        int nClear = 0, nDrawn = 0;
+        for (DWORD px : aPixels)
+            (px >> 24) == 0 ? nClear++ : nDrawn++;
+        EXPECT_GT(nClear, 0) << nSize;
+        EXPECT_GT(nDrawn, nSize * nSize / 4) << nSize;
+        if (info.hbmColor != NULL)
+            DeleteObject(info.hbmColor);
+        if (info.hbmMask != NULL)
+            DeleteObject(info.hbmMask);
+        DestroyIcon(hIcon);
+    }
+    FreeLibrary(hExe);
 }
 
 } // namespace

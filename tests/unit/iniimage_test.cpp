@@ -519,6 +519,37 @@ TEST(IniImageChange, AFileWrittenJustNowIsLeftToTheProfileFunctionsUntilItsTimeH
 
 namespace {
 
+// Whole seconds are told by 32-bit steps: right at the ends of the 64-bit range and at each
+// factor of 10,000,000 (2^7 and 78,125) on its own.
+TEST(IniImageChange, WholeSecondsAreToldOverTheWholeRangeOfFileTimes)
+{
+    const ULONGLONG nTop = 0xFFFFFFFFFFFFFFFFULL / 10000000ULL * 10000000ULL;   // the largest
+    const struct
+    {
+        ULONGLONG n;
+        bool bWhole;
+    } aCases[] = {
+        {0, true},
+        {10000000ULL, true},
+        {9999999ULL, false},
+        {10000001ULL, false},
+        {128ULL * 78125ULL * 3, true},
+        {78125ULL, false},          // odd: no factor 2^7
+        {128ULL * 3, false},        // no factor 78,125
+        {128ULL * 78125ULL * 78125ULL + 128ULL, false},
+        {133000000000000000ULL, true},   // a time in 2022
+        {133000000000000000ULL + 5000000ULL, false},
+        {nTop, true},
+        {nTop - 10000000ULL, true},
+        {nTop + 1, false},
+        {0xFFFFFFFFFFFFFFFFULL, false},
+        {0x8000000000000000ULL, false},
+        {0xFFFFFFFFULL * 10000000ULL, true},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(c.bWhole, OnWholeSecond(c.n)) << c.n;
+}
+
 // An integer with leading zeros is decimal: GetPrivateProfileIntW reads decimal digits, as Windows
 // documents it ("08" is 8, neither octal nor refused). The image and a section's keys read at
 // once give the same, from a file the image reads (ASCII) and from one it leaves to the profile
