@@ -416,28 +416,31 @@ static bool FindListFile(const WCHAR* pszDir, WCHAR* pszFile, bool bNativeSystem
     return true;
 }
 
-// The path in its long form in pszLong (PATH_CCH units); as given when it has none (a file that
-// does not exist yet, whose folder is in long form already).
+// The path in its long form in pszLong (LONG_PATH_CCH units); as given when it has none (a file
+// that does not exist yet, whose folder is in long form already).
 static void LongForm(const WCHAR* pszPath, WCHAR* pszLong)
 {
-    DWORD nLong = GetLongPathNameW(pszPath, pszLong, PATH_CCH);
-    if (nLong == 0 || nLong >= PATH_CCH)
-        SafeCopy(pszLong, PATH_CCH, pszPath);
+    DWORD nLong = GetLongPathNameAnyLength(pszPath, pszLong, LONG_PATH_CCH);
+    if (nLong == 0 || nLong >= LONG_PATH_CCH)
+        SafeCopy(pszLong, LONG_PATH_CCH, pszPath);
 }
 
 bool CCommander::IsCommandFileOnLine(const WCHAR* pszCurrent, LONG_PTR nStyle, const WCHAR* pszCommandFile)
 {
-    WCHAR sCommand[PATH_CCH];
-    if (wcslen(m_sDir) + wcslen(pszCommandFile) + 1 > _countof(sCommand))
+    // Paths as long as the folder's: static, too big for the stack together.
+    static WCHAR s_sCommand[LONG_PATH_CCH], s_sDir[LONG_PATH_CCH], s_sLine[LONG_PATH_CCH];
+    static WCHAR s_sLongLine[LONG_PATH_CCH], s_sLongCommand[LONG_PATH_CCH];
+    WCHAR* sCommand = s_sCommand;
+    if (wcslen(m_sDir) + wcslen(pszCommandFile) + 1 > LONG_PATH_CCH)
         return true;   // too long to compare: as every F4 on a line
-    SafeFormat(sCommand, _countof(sCommand), L"%s%s", m_sDir, pszCommandFile);
+    SafeFormat(sCommand, LONG_PATH_CCH, L"%s%s", m_sDir, pszCommandFile);
     DWORD nAttr = FileAttributesIn(m_sDir, pszCommandFile, m_bNativeSystemPaths, false);
     if (nAttr != INVALID_FILE_ATTRIBUTES && (nAttr & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return true;   // a folder names no file: the lines are meant
     bool bCommandExists = nAttr != INVALID_FILE_ATTRIBUTES;
 
-    WCHAR sDir[PATH_CCH];
-    SafeCopy(sDir, _countof(sDir), m_sDir);
+    WCHAR* sDir = s_sDir;
+    SafeCopy(sDir, LONG_PATH_CCH, m_sDir);
     size_t cchLine = wcslen(pszCurrent) + 1;
     WCHAR* pszLine = new WCHAR[cchLine < PATH_CCH ? PATH_CCH : cchLine];
     if (pszLine == NULL)
@@ -453,17 +456,17 @@ bool CCommander::IsCommandFileOnLine(const WCHAR* pszCurrent, LONG_PTR nStyle, c
         bOnLine = true;   // no base folder: the line's full path is not known
     else
     {
-        WCHAR sLine[PATH_CCH], sLongLine[PATH_CCH], sLongCommand[PATH_CCH];
-        if (wcslen(sDir) + wcslen(pszName) + 1 > _countof(sLine))
+        WCHAR* sLine = s_sLine;
+        if (wcslen(sDir) + wcslen(pszName) + 1 > LONG_PATH_CCH)
             bOnLine = true;
         else
         {
-            SafeFormat(sLine, _countof(sLine), L"%s%s", sDir, pszName);
-            LongForm(sLine, sLongLine);
-            LongForm(sCommand, sLongCommand);
-            bOnLine = CompareStringOrdinal(sLongLine, -1, sLongCommand, -1, TRUE) == CSTR_EQUAL;
+            SafeFormat(sLine, LONG_PATH_CCH, L"%s%s", sDir, pszName);
+            LongForm(sLine, s_sLongLine);
+            LongForm(sCommand, s_sLongCommand);
+            bOnLine = CompareStringOrdinal(s_sLongLine, -1, s_sLongCommand, -1, TRUE) == CSTR_EQUAL;
             if (!bOnLine)
-                DebugLog(L"current line [%s], command line [%s]\n", sLongLine, sLongCommand);
+                DebugLog(L"current line [%s], command line [%s]\n", s_sLongLine, s_sLongCommand);
         }
     }
     delete[] pszLine;
@@ -476,7 +479,7 @@ static bool CanBeNewFile(const WCHAR* pszDir, const WCHAR* pszFile)
 {
     if (pszFile[0] == 0 || wcspbrk(pszFile, L"*?\"<>|:\\/") != NULL)
         return false;
-    DWORD nDir = GetFileAttributesW(pszDir);
+    DWORD nDir = GetFileAttributesAnyLength(pszDir);
     return nDir != INVALID_FILE_ATTRIBUTES && (nDir & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -485,7 +488,7 @@ void CCommander::AddGivenFile(const WCHAR* pszFile)
     // A private copy: the name is cut in place.
     WCHAR sFile[PATH_CCH];
     SafeCopy(sFile, _countof(sFile), pszFile);
-    if (wcslen(m_sDir) + wcslen(sFile) + 1 <= _countof(sFile) &&
+    if (wcslen(m_sDir) + wcslen(sFile) + 1 <= LONG_PATH_CCH &&
         FileAttributesIn(m_sDir, sFile, m_bNativeSystemPaths) == INVALID_FILE_ATTRIBUTES && CanBeNewFile(m_sDir, sFile))
     {
         // A new file (the file manager's command for one): the editor makes it.

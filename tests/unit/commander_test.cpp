@@ -731,4 +731,36 @@ TEST_F(CommanderTest, FindEditorTakesTheBestMatchOrTheDefaultEditor)
     SetEnvironmentVariableW(L"ZORVEL_TEST_EDDIR", NULL);
 }
 
+// The file manager's new-file command in a deep folder names a file that the caret line is not:
+// the command line's file is meant there as in any other folder, and a new one is taken for the
+// editor to make, while F4 on the caret line's own file still reads the lines.
+TEST_F(CommanderTest, TheCommandLinesFileInAFolderPastMaxPathIsToldFromTheCaretLine)
+{
+    const std::wstring sDeep = zt::MakeDeepFolder(m_dir.Path(), 400);
+    ASSERT_EQ(400u, sDeep.size());
+    for (const WCHAR* f : {L"a.txt", L"b.txt"})
+        ASSERT_TRUE(zt::WriteTextFile(sDeep + f, "x"));
+    const std::wstring sLine = L"a.txt" + kColumns;
+    struct Case { const char* pszName; const WCHAR* pszCommandFile; bool bOnLine; };
+    const Case cases[] = {
+        {"a new file", L"new.txt", false},
+        {"another file of the folder", L"b.txt", false},
+        {"the caret line's file", L"a.txt", true},
+        {"the caret line's file in upper case", L"A.TXT", true},
+    };
+    zt::WindowsPathLimit limit;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        CCommander c(sDeep.c_str());
+        EXPECT_EQ(k.bOnLine, c.IsCommandFileOnLine(sLine.c_str(), 0, k.pszCommandFile));
+    }
+    CCommander c(sDeep.c_str());
+    c.AddGivenFile(L"new.txt");
+    ASSERT_EQ(1u, Groups(c).size());
+    EXPECT_EQ(std::vector<std::wstring>{L"new.txt"}, Files(Groups(c)[0]));
+    EXPECT_FALSE(zt::FileExists(sDeep + L"new.txt"));
+    EXPECT_EQ(0, limit.Refused()) << "a plain path past MAX_PATH reached the system";
+}
+
 } // namespace
