@@ -292,7 +292,7 @@ int CCommander::AddSelectedLines(HWND hList, int nSelCount, LONG_PTR nStyle)
     return 1;
 }
 
-// The base folder of the list lines in pszDir (PATH_CCH units), given the current line: 1 when
+// The base folder of the list lines in pszDir (shortened in place), given the current line: 1 when
 // pszDir names it (adjusted or as it was), 0 when the line's folder prefix is not the end of it.
 static int FitDirToLine(WCHAR* pszDir, const WCHAR* pszCurrent, bool bLog)
 {
