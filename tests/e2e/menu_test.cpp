@@ -143,11 +143,7 @@ TEST_F(MenuE2ETest, ArrowsAndEnterChooseAnEditor)
     StartPanel({L"note.txt"});
     StartZorvel(L"note.txt");
     ASSERT_NE(nullptr, WaitForMenu());
-    // Title, Def, (separator skipped), Alpha, Beta: the fourth Down reaches Beta.
-    for (int i = 0; i < 4; i++)
-        zt::PressKey(VK_DOWN);
-    zt::PressKey(VK_UP);
-    zt::PressKey(VK_RETURN);
+    ChooseAlphaByArrows();
     ExpectZorvelEnds();
     EXPECT_EQ(std::vector<std::wstring>{EachCmd(L"-a", L"note.txt")}, Launched(1));
     EXPECT_EQ((std::vector<int>{101}), MenuResults());
@@ -164,11 +160,7 @@ TEST_F(MenuE2ETest, AnEditorChosenInTheMenuTakesItsTemplateAndStartDir)
     StartPanel({L"note.txt"});
     StartZorvel(L"note.txt");
     ASSERT_NE(nullptr, WaitForMenu());
-    // Title, Def, (separator skipped), Alpha, Beta: Down four times, then Up, is Alpha.
-    for (int i = 0; i < 4; i++)
-        zt::PressKey(VK_DOWN);
-    zt::PressKey(VK_UP);
-    zt::PressKey(VK_RETURN);
+    ChooseAlphaByArrows();
     ExpectZorvelEnds();
     EXPECT_EQ(std::vector<std::wstring>{Q(Stub()) + L" -a note.txt"}, Launched(1));
     std::vector<zt::StubRecord> starts = zt::StartRecords(zt::ReadStubRecords(StubLog()));

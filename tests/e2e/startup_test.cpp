@@ -165,13 +165,7 @@ TEST(ProgramIcon, LoadsAtBothSizesWithItsTransparency)
         ASSERT_NE(nullptr, hIcon) << nSize;
         ICONINFO info = {};
         ASSERT_TRUE(GetIconInfo(hIcon, &info)) << nSize;
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-        bmi.bmiHeader.biWidth = nSize;
-        bmi.bmiHeader.biHeight = -nSize;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO bmi = zt::Dib32Info(nSize, nSize);
         std::vector<DWORD> aPixels((size_t)nSize * nSize);
         HDC hdc = GetDC(NULL);
         int nRows = info.hbmColor != NULL

@@ -30,6 +30,15 @@ protected:
     zt::Process m_zorvel;
 
     void SetUp() override { zt::ClearLog(); }
+    // In a menu of Def, Alpha and Beta: Down four times (title, Def, the separator skipped, Alpha,
+    // Beta), then Up, is Alpha; Enter chooses it.
+    void ChooseAlphaByArrows()
+    {
+        for (int i = 0; i < 4; i++)
+            zt::PressKey(VK_DOWN);
+        zt::PressKey(VK_UP);
+        zt::PressKey(VK_RETURN);
+    }
 
     std::wstring StubLog() const { return m_work.File(L"stub.txt"); }
     std::wstring Stub() const { return zt::StubEditorPath(); }

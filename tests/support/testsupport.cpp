@@ -188,6 +188,24 @@ std::string ImageListBits(HIMAGELIST hImages, int nImage, int nStockBrush)
     return s;
 }
 
+BITMAPINFO Dib32Info(int cx, int cy)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
+HBITMAP MakeDib32(HDC hDC, int cx, int cy, void** ppBits)
+{
+    BITMAPINFO bi = Dib32Info(cx, cy);
+    return CreateDIBSection(hDC, &bi, DIB_RGB_COLORS, ppBits, NULL, 0);
+}
+
 void LogToOwnFile()
 {
     WCHAR szTemp[MAX_PATH] = {};

@@ -61,6 +61,11 @@ void LogToOwnFile();
 // The pixels of one image of an image list drawn on a stock brush (BLACK_BRUSH, WHITE_BRUSH), to
 // tell images apart.
 std::string ImageListBits(HIMAGELIST hImages, int nImage, int nStockBrush);
+
+// The header of a 32-bit top-down DIB of cx by cy pixels, and a DIB section made from it (*ppBits
+// its pixels).
+BITMAPINFO Dib32Info(int cx, int cy);
+HBITMAP MakeDib32(HDC hDC, int cx, int cy, void** ppBits);
 std::wstring ReadLog();
 
 // The Zorvel.exe under test: the one built next to the test program, or the one that the

@@ -55,18 +55,7 @@ TEST(SettingsDraw, FirstRowBoldOnTheLightBackgroundOthersDefault)
     DeleteDC(hDC);
 }
 
-// A 32-bit top-down DIB section of cx by cy pixels; *ppBits its pixels.
-HBITMAP MakeDib32(HDC hDC, int cx, int cy, void** ppBits)
-{
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = cx;
-    bi.bmiHeader.biHeight = -cy;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(hDC, &bi, DIB_RGB_COLORS, ppBits, NULL, 0);
-}
+using zt::MakeDib32;
 
 // A small icon all black at half opacity, as the soft edge of an alpha icon is.
 HICON HalfOpaqueIcon(int cx, int cy)

@@ -16,14 +16,8 @@ public:
     {
         HDC hScreen = GetDC(NULL);
         m_hDC = CreateCompatibleDC(hScreen);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
         void* pBits = nullptr;
-        m_hBmp = CreateDIBSection(hScreen, &bi, DIB_RGB_COLORS, &pBits, NULL, 0);
+        m_hBmp = zt::MakeDib32(hScreen, w, h, &pBits);
         ReleaseDC(NULL, hScreen);
         m_hOldBmp = SelectObject(m_hDC, m_hBmp);
         m_hFont = CreateMenuFont(FW_NORMAL);
