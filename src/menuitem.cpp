@@ -160,8 +160,10 @@ HFONT CreateMenuFont(int nWeight)
 }
 
 // The fonts that items are measured in: one pair for the menu, made at their first use and kept
-// until the menu goes, instead of a font made and deleted for every item.
+// until the menu goes, instead of a font made and deleted for every item; likewise the context
+// they are measured in (a screen context made for every item costs more than measuring its text).
 static HFONT s_ahMeasureFont[2];
+static HDC s_hMeasureDC;
 
 HFONT GetMeasureFont(bool bBold)
 {
@@ -173,6 +175,9 @@ HFONT GetMeasureFont(bool bBold)
 
 void ReleaseMeasureFonts()
 {
+    if (s_hMeasureDC != NULL)
+        DeleteDC(s_hMeasureDC);
+    s_hMeasureDC = NULL;
     for (HFONT& hFont : s_ahMeasureFont)
     {
         if (hFont != NULL)
@@ -181,10 +186,13 @@ void ReleaseMeasureFonts()
     }
 }
 
+// The least width limit, whatever the screen.
+#define MENU_WIDTH_FLOOR 320
+
 int GetMenuWidthLimit()
 {
     int nLimit = GetSystemMetrics(SM_CXSCREEN) / 3;
-    return nLimit < 320 ? 320 : nLimit;
+    return nLimit < MENU_WIDTH_FLOOR ? MENU_WIDTH_FLOOR : nLimit;
 }
 
 int ItemHeight()
@@ -204,7 +212,10 @@ void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
         return;
     ZPROFILE_SPAN(PROFILE_DRAW);
 
-    CWindowDC dc(NULL);
+    // A memory context made for the screen measures text as the screen's own does.
+    if (s_hMeasureDC == NULL)
+        s_hMeasureDC = CreateCompatibleDC(NULL);
+    HDC dc = s_hMeasureDC;
     CGdiSelect font(dc, GetMeasureFont(lpItem->m_nMatch != 0), false);
 
     SIZE size = {};
@@ -213,7 +224,9 @@ void OnMeasureItem(MEASUREITEMSTRUCT* lpMIS)
     // DrawItemText keeps SM_CXSMICON + 12 pixels left and 12 right of the name: without these
     // margins in the width the widest name would always end in an ellipsis.
     int nWidth = size.cx + GetSystemMetrics(SM_CXSMICON) + TEXT_MARGINS;
-    int nLimit = GetMenuWidthLimit();
+    // The screen's width is asked for only by an item that may be past the limit: the question
+    // costs more than the measuring.
+    int nLimit = nWidth <= MENU_WIDTH_FLOOR ? nWidth : GetMenuWidthLimit();
     lpMIS->itemWidth = (UINT)(nWidth < nLimit ? nWidth : nLimit);
     lpMIS->itemHeight = (UINT)ItemHeight();
 }

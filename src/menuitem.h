@@ -43,7 +43,8 @@ void EndIconSharing();
 // caller deletes it. Null when the metrics cannot be read.
 HFONT CreateMenuFont(int nWeight);
 // The menu font at normal or bold weight, kept for measuring items until ReleaseMeasureFonts
-// (the menu's end); null when the metrics cannot be read. The caller does not delete it.
+// (the menu's end, which also lets go of the context they are measured in);
+// null when the metrics cannot be read. The caller does not delete it.
 HFONT GetMeasureFont(bool bBold);
 void ReleaseMeasureFonts();
 // Widest an item may be: a third of the screen, but never below 320 pixels.

@@ -225,6 +225,39 @@ TEST(ItemText, WidthIsLimitedToAThirdOfTheScreen)
     EXPECT_EQ((UINT)nLimit, MeasuredWidth(sLong.c_str(), 1));
 }
 
+// Items are measured in a memory context kept for the menu, not in a screen context each: the
+// widths must be the screen's, in either weight, for plain, accented, CJK and long names, also
+// after the kept context and fonts were let go and made again.
+TEST(ItemText, MeasuresAsAScreenContextDoes)
+{
+    const WCHAR* aNames[] = {L"Notepad", L"Programmer's Notepad", L"\x00C9diteur \x00E0 l'\x00E9cran",
+                             L"\x7DE8\x96C6\x30C4\x30FC\x30EB", L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"};
+    int nLimit = GetMenuWidthLimit();
+    for (int nPass = 0; nPass < 2; nPass++)
+    {
+        for (size_t nName = 0; nName < _countof(aNames); nName++)
+        {
+            const WCHAR* pszName = aNames[nName];
+            for (int nMatch = 0; nMatch <= 1; nMatch++)
+            {
+                HDC hScreen = GetDC(NULL);
+                HFONT hFont = CreateMenuFont(nMatch ? FW_BOLD : FW_NORMAL);
+                ASSERT_NE(nullptr, hFont);
+                HGDIOBJ hOld = SelectObject(hScreen, hFont);
+                SIZE size = {};
+                GetTextExtentPointW(hScreen, pszName, lstrlenW(pszName), &size);
+                SelectObject(hScreen, hOld);
+                DeleteObject(hFont);
+                ReleaseDC(NULL, hScreen);
+                int nWanted = size.cx + GetSystemMetrics(SM_CXSMICON) + 24;
+                EXPECT_EQ((UINT)(nWanted < nLimit ? nWanted : nLimit), MeasuredWidth(pszName, nMatch))
+                    << "pass " << nPass << ", bold " << nMatch << ", name " << nName;
+            }
+        }
+        ReleaseMeasureFonts();
+    }
+}
+
 struct TitleCase
 {
     const char* pszName;
