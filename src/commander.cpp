@@ -462,9 +462,15 @@ bool CCommander::IsCommandFileOnLine(const WCHAR* pszCurrent, LONG_PTR nStyle, c
         else
         {
             SafeFormat(sLine, LONG_PATH_CCH, L"%s%s", sDir, pszName);
-            LongForm(sLine, s_sLongLine);
-            LongForm(sCommand, s_sLongCommand);
-            bOnLine = CompareStringOrdinal(s_sLongLine, -1, s_sLongCommand, -1, TRUE) == CSTR_EQUAL;
+            // The same path has the same long form: only different ones (a short name on one
+            // side) need the file system's look-ups, each of them slow on a network folder.
+            bOnLine = CompareStringOrdinal(sLine, -1, sCommand, -1, TRUE) == CSTR_EQUAL;
+            if (!bOnLine)
+            {
+                LongForm(sLine, s_sLongLine);
+                LongForm(sCommand, s_sLongCommand);
+                bOnLine = CompareStringOrdinal(s_sLongLine, -1, s_sLongCommand, -1, TRUE) == CSTR_EQUAL;
+            }
             if (!bOnLine)
                 DebugLog(L"current line [%s], command line [%s]\n", s_sLongLine, s_sLongCommand);
         }

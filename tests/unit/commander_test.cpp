@@ -731,6 +731,35 @@ TEST_F(CommanderTest, FindEditorTakesTheBestMatchOrTheDefaultEditor)
     SetEnvironmentVariableW(L"ZORVEL_TEST_EDDIR", NULL);
 }
 
+// F4 on the caret line's file names it as the line does, in another case, or by its short (8.3)
+// name: each is the line's file, while another file of the folder or a new one is not.
+TEST_F(CommanderTest, TheCaretLinesFileIsKnownByEachOfItsNames)
+{
+    Touch(L"A Long File Name.txt");
+    Touch(L"other.txt");
+    WCHAR sShort[MAX_PATH];
+    ASSERT_GT(GetShortPathNameW(m_dir.File(L"A Long File Name.txt").c_str(), sShort, MAX_PATH), 0u);
+    const WCHAR* pszShortName = wcsrchr(sShort, L'\\') + 1;
+    const bool bShortNames = _wcsicmp(pszShortName, L"A Long File Name.txt") != 0;
+    const std::wstring sLine = L"A Long File Name.txt" + kColumns;
+    struct Case { const char* pszName; const WCHAR* pszCommandFile; bool bOnLine; };
+    const Case cases[] = {
+        {"the line's name", L"A Long File Name.txt", true},
+        {"the line's name in another case", L"a long file name.TXT", true},
+        {"its short name", pszShortName, true},
+        {"another file of the folder", L"other.txt", false},
+        {"a new file", L"new.txt", false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        CCommander c(m_dir.Path().c_str());
+        EXPECT_EQ(k.bOnLine, c.IsCommandFileOnLine(sLine.c_str(), 0, k.pszCommandFile));
+    }
+    if (!bShortNames)
+        GTEST_SKIP() << "no 8.3 names on this file system: the short name was the long one";
+}
+
 // The file manager's new-file command in a deep folder names a file that the caret line is not:
 // the command line's file is meant there as in any other folder, and a new one is taken for the
 // editor to make, while F4 on the caret line's own file still reads the lines.
