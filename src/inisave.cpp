@@ -1,5 +1,6 @@
 // The one way an edit of Zorvel.ini is saved, and the failure as the user sees it.
 #include "inisave.h"
+#include "launch.h"
 
 IniSaveResult SaveIniEdit(HWND hOwner, CIniEdit* pEdit)
 {
@@ -20,12 +21,9 @@ IniSaveResult SaveIniEdit(HWND hOwner, CIniEdit* pEdit)
 
 void CIniUpdate::ReportFailure(HWND hOwner) const
 {
-    WCHAR sReason[512];
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, m_nError, 0, sReason,
-                             _countof(sReason), NULL);
-    if (n == 0)
-        SafeFormat(sReason, _countof(sReason), L"Error %u", (unsigned)m_nError);
     const WCHAR* pszFile = m_sIni[0] != 0 ? m_sIni : g_szIniPath;
+    WCHAR sReason[512];
+    SystemErrorText(m_nError, pszFile, sReason, _countof(sReason));
     DebugLog(L"[%s] not saved: %s\n", pszFile, sReason);
     MsgBox(hOwner, MB_ICONERROR | MB_OK, L"%s\n\n%s", pszFile, sReason);
 }
