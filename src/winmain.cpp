@@ -1,6 +1,7 @@
 // The entry point of Zorvel.exe (the link names it; see startup.h) and its wWinMain; everything
 // else lives in the library that the tests share.
 #include "dllsearch.h"
+#include "preload.h"
 #include "startup.h"
 #include "zorvel.h"
 
@@ -18,7 +19,9 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int)
     // First of all: every DLL that Zorvel loads later (the delay-loaded ones among them) is then
     // taken from System32, never from Zorvel's own or the current folder.
     RestrictDllSearch();
-    return ZorvelMain(hInstance, lpCmdLine);
+    int nExit = ZorvelMain(hInstance, lpCmdLine);
+    FinishMenuPreload();
+    return nExit;
 }
 
 extern "C" __attribute__((noreturn, no_stack_protector)) void ZorvelStartup(void)

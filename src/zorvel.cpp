@@ -8,6 +8,7 @@
 #include "menuex.h"
 #include "options.h"
 #include "pathutil.h"
+#include "preload.h"
 #include "resource.h"
 #include "utility.h"
 #include "waitwindow.h"
@@ -243,6 +244,14 @@ int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
     WCHAR* pCmdLine = pszCmdLine ? pszCmdLine : sEmpty;
     DebugLog(L"\n\nZorvel start -----------------------------------------\n");
     DebugLog(L"lpCmdLine[%s]\n", pCmdLine);
+    int nRunMode = ReadRunMode();
+    int nHeld = (nEsc ? 1 : 0) + (nCaps ? 2 : 0);
+    bool bForeground = IsForegroundMode(nRunMode, nHeld);
+    // The menu's window and title item need the program's icon and shell32, whose loads take
+    // about as long as reading the command line's folder and the selection, which mostly wait
+    // for the file system and the file manager: both at once.
+    if (bForeground)
+        StartMenuPreload();
 
     WCHAR sPath[LONG_PATH_CCH];
     WCHAR* pFile = NULL;
@@ -264,10 +273,8 @@ int ZorvelMain(HINSTANCE hInstance, WCHAR* pszCmdLine)
     if (!ReadSelectionOf(pCommander, nType, pFile))
         return 0;
 
-    int nRunMode = ReadRunMode();
-    int nHeld = (nEsc ? 1 : 0) + (nCaps ? 2 : 0);
     DebugLog(L"nFore=%d %d %d %d\n", RunModeForeKeys(nRunMode), nEsc, nCaps, nHeld);
-    if (!pCommander->Dispatch(IsForegroundMode(nRunMode, nHeld)))
+    if (!pCommander->Dispatch(bForeground))
     {
         CloseMutex();
         return 0;

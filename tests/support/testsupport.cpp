@@ -493,10 +493,11 @@ namespace {
 void* (*s_pfnPrevAlloc)(size_t) = nullptr;
 volatile LONG s_nCountdown = 0;
 volatile LONG s_bFailed = 0;
+size_t s_cbOnly = 0;
 
 void* FailingAlloc(size_t cb)
 {
-    if (s_nCountdown > 0 && InterlockedDecrement(&s_nCountdown) == 0)
+    if (s_nCountdown > 0 && (s_cbOnly == 0 || cb == s_cbOnly) && InterlockedDecrement(&s_nCountdown) == 0)
     {
         InterlockedExchange(&s_bFailed, 1);
         return nullptr;
@@ -505,10 +506,11 @@ void* FailingAlloc(size_t cb)
 }
 } // namespace
 
-FailAllocation::FailAllocation(int nNth)
+FailAllocation::FailAllocation(int nNth, size_t cbOnly)
 {
     s_pfnPrevAlloc = g_pfnAllocBlock;
     s_bFailed = 0;
+    s_cbOnly = cbOnly;
     s_nCountdown = nNth;
     g_pfnAllocBlock = FailingAlloc;
 }

@@ -139,7 +139,8 @@ HWND CreateSettingsList(HWND hParent, int cx, int cy);
 class FailAllocation
 {
 public:
-    explicit FailAllocation(int nNth);
+    // cbOnly not 0: only allocations of that many bytes are counted.
+    explicit FailAllocation(int nNth, size_t cbOnly = 0);
     ~FailAllocation();
     FailAllocation(const FailAllocation&) = delete;
     FailAllocation& operator=(const FailAllocation&) = delete;

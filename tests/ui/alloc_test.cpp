@@ -79,7 +79,8 @@ private:
 TEST(OutOfMemory, EntryEndsQuietlyWhenItsCommanderCannotBeMade)
 {
     LogScope log;
-    // An absolute path: classified as a file, so the commander is the entry's first allocation.
+    // An absolute path: classified as a file, so the commander is the entry's first allocation of
+    // its size (the options read before it allocate too).
     std::wstring sCmd = L"C:\\zorvel-oom-test\\a.txt";
     std::vector<WCHAR> cmd(sCmd.begin(), sCmd.end());
     cmd.push_back(0);
@@ -88,7 +89,7 @@ TEST(OutOfMemory, EntryEndsQuietlyWhenItsCommanderCannotBeMade)
     int nResult = -1;
     bool bFailed = false;
     {
-        zt::FailAllocation fail(1);
+        zt::FailAllocation fail(1, sizeof(CCommander));
         nResult = ZorvelMain(GetModuleHandleW(NULL), cmd.data());
         bFailed = fail.Failed();
     }
