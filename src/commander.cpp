@@ -470,9 +470,9 @@ bool CCommander::IsCommandFileOnLine(const WCHAR* pszCurrent, LONG_PTR nStyle, c
                 LongForm(sLine, s_sLongLine);
                 LongForm(sCommand, s_sLongCommand);
                 bOnLine = CompareStringOrdinal(s_sLongLine, -1, s_sLongCommand, -1, TRUE) == CSTR_EQUAL;
+                if (!bOnLine)
+                    DebugLog(L"current line [%s], command line [%s]\n", s_sLongLine, s_sLongCommand);
             }
-            if (!bOnLine)
-                DebugLog(L"current line [%s], command line [%s]\n", s_sLongLine, s_sLongCommand);
         }
     }
     delete[] pszLine;

@@ -418,11 +418,7 @@ HANDLE CFileGroup::ShellOpenEach()
         if (!g_launchCalls.pfnShellExecuteExW(&sei))
             return NULL;   // the holder closes the last editor's handle
         m_nStarted++;
-        // The program of a running server or of a DDE conversation gives no process.
-        if (sei.hProcess != NULL)
-            AllowForeground(GetProcessId(sei.hProcess));
-        else
-            DebugLog(L"shell open gave no process\n");
+        AllowShellForeground(sei.hProcess);
         hLast.Attach(sei.hProcess);
     }
     return hLast.Detach();

@@ -2,6 +2,7 @@
 // elevation or a shortcut picked as program, the failure message, and the foreground.
 #include "launch.h"
 #include "language.h"
+#include "startup.h"
 #include "utility.h"
 #include <objbase.h>
 #include <wchar.h>
@@ -18,22 +19,12 @@ void AllowForeground(DWORD nProcessId)
         DebugLog(L"AllowSetForegroundWindow %d error %d\n", (int)nProcessId, (int)GetLastError());
 }
 
-const WCHAR* CommandParameters(const WCHAR* pszCommand)
+void AllowShellForeground(HANDLE hProcess)
 {
-    const WCHAR* p = pszCommand;
-    if (*p == L'"')
-    {
-        const WCHAR* pQuote = wcschr(p + 1, L'"');
-        p = pQuote != NULL ? pQuote + 1 : p + wcslen(p);
-    }
+    if (hProcess != NULL)
+        AllowForeground(GetProcessId(hProcess));
     else
-    {
-        while (*p != 0 && *p != L' ')
-            p++;
-    }
-    if (*p == L' ')
-        p++;
-    return p;
+        DebugLog(L"shell open gave no process\n");
 }
 
 // A shortcut by its extension, which is all CreateProcessW and the shell go by.
@@ -48,7 +39,7 @@ static bool IsShortcut(const WCHAR* pszProgram)
 // work to extensions that need COM on this thread, and Zorvel may end right after the call: it
 // waits for the shell to finish (SEE_MASK_NOASYNC). Its own error boxes are off; the caller
 // reports a failure as every other launch failure.
-static int StartThroughShell(const WCHAR* pszProgram, const WCHAR* pszCommand, const WCHAR* pszDir,
+static int StartThroughShell(const WCHAR* pszProgram, WCHAR* pszCommand, const WCHAR* pszDir,
                              HANDLE* phProcess)
 {
     HRESULT hrCom = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -58,7 +49,7 @@ static int StartThroughShell(const WCHAR* pszProgram, const WCHAR* pszCommand, c
     sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     sei.lpVerb = L"open";
     sei.lpFile = pszProgram;
-    sei.lpParameters = CommandParameters(pszCommand);
+    sei.lpParameters = CommandTail(pszCommand);
     sei.lpDirectory = pszDir;
     sei.nShow = SW_SHOWNORMAL;
     DebugLog(L"shell open [%s] parameters [%s]\n", pszProgram, sei.lpParameters);
@@ -73,10 +64,7 @@ static int StartThroughShell(const WCHAR* pszProgram, const WCHAR* pszCommand, c
         return nError == ERROR_CANCELLED ? LAUNCH_DECLINED : LAUNCH_FAILED;
     }
     *phProcess = sei.hProcess;
-    if (sei.hProcess != NULL)
-        AllowForeground(GetProcessId(sei.hProcess));
-    else
-        DebugLog(L"shell open gave no process\n");
+    AllowShellForeground(sei.hProcess);
     return LAUNCH_STARTED;
 }
 

@@ -38,12 +38,12 @@ enum
 // foreground (AllowForeground).
 int StartProgram(const WCHAR* pszProgram, WCHAR* pszCommand, const WCHAR* pszDir, HANDLE* phProcess);
 
-// The command line after its first part (the program, quoted or not) and the blank behind it.
-const WCHAR* CommandParameters(const WCHAR* pszCommand);
-
 // Zorvel may set the foreground (the foreground process started it), and gives that right to the
 // editor it started, which otherwise opens behind the file manager. A process id of 0 is skipped.
 void AllowForeground(DWORD nProcessId);
+// The same for a process that the shell started; the shell need not give one (a running
+// server or a DDE conversation took the file), which is logged.
+void AllowShellForeground(HANDLE hProcess);
 
 // The system's text for nError in the user's language, each "%1" replaced by pszInsert, without
 // the line break it ends with; "Error <n>" when the system has none. Gives its length.

@@ -14,7 +14,7 @@
 void RunConstructors();
 
 // The command line without the program's name and the blanks after it: what WinMain gets as its
-// command line. The name ends at its closing quote when it starts with one (a quote left open
+// command line, and the parameters of an editor's command line for the shell. The name ends at its closing quote when it starts with one (a quote left open
 // takes the whole line), otherwise at the first blank.
 WCHAR* CommandTail(WCHAR* pszCommandLine);
 
