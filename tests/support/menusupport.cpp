@@ -165,6 +165,33 @@ HWND FindMessageBox(DWORD nPid)
     return NULL;
 }
 
+BoxAnswerer::BoxAnswerer()
+    : m_thread([this] {
+          WaitUntil(60000, [this] {
+              HWND hBox = FindMessageBox(GetCurrentProcessId());
+              if (hBox != NULL)
+              {
+                  m_texts.push_back(MessageBoxText(hBox));
+                  SetForegroundWindow(hBox);
+                  WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
+                  PressKey(VK_RETURN);
+                  if (!WaitUntil(3000, [&] { return !IsWindow(hBox); }))
+                      PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+              }
+              return m_bStop.load();
+          });
+      })
+{
+}
+
+const std::vector<std::wstring>& BoxAnswerer::Stop()
+{
+    m_bStop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_texts;
+}
+
 std::vector<HWND> FindMenuWindows(DWORD nPid)
 {
     FindData data{nPid, L"#32768", {}};

@@ -5,6 +5,7 @@
 #include "standin.h"
 #include "testsupport.h"
 #include <windows.h>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -74,6 +75,23 @@ private:
 
 // A visible message box ("#32770" titled "Zorvel") of the process, or null.
 HWND FindMessageBox(DWORD nPid);
+
+// Answers every message box of this process with OK (a real key press) while it lives, and keeps
+// their texts: a box that should not come fails the test instead of hanging it.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer();
+    ~BoxAnswerer() { Stop(); }
+    // The texts of the boxes answered so far; the answerer stops.
+    const std::vector<std::wstring>& Stop();
+private:
+    BoxAnswerer(const BoxAnswerer&) = delete;
+    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+    std::atomic<bool> m_bStop{false};
+    std::vector<std::wstring> m_texts;
+    std::thread m_thread;
+};
 // The visible popup-menu windows ("#32768") of the process, topmost first.
 std::vector<HWND> FindMenuWindows(DWORD nPid);
 HWND WaitForMenuWindow(DWORD nPid, DWORD nMs, size_t nCount = 1);

@@ -26,40 +26,6 @@
 
 namespace {
 
-// Answers every message box of this process with OK while it lives, and counts them.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-        : m_thread([this] {
-              while (!m_bStop)
-              {
-                  HWND hBox = zt::FindMessageBox(GetCurrentProcessId());
-                  if (hBox != NULL)
-                  {
-                      m_nBoxes++;
-                      SendMessageW(hBox, WM_COMMAND, IDOK, 0);
-                      zt::WaitUntil(5000, [&] { return !IsWindow(hBox); });
-                  }
-                  Sleep(20);
-              }
-          })
-    {
-    }
-    ~BoxAnswerer() { Stop(); }
-    int Stop()
-    {
-        m_bStop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_nBoxes;
-    }
-private:
-    std::atomic<bool> m_bStop{false};
-    std::atomic<int> m_nBoxes{0};
-    std::thread m_thread;
-};
-
 // The log of this test in a folder of its own.
 class LogScope
 {
@@ -85,7 +51,7 @@ TEST(OutOfMemory, EntryEndsQuietlyWhenItsCommanderCannotBeMade)
     std::vector<WCHAR> cmd(sCmd.begin(), sCmd.end());
     cmd.push_back(0);
 
-    BoxAnswerer boxes;
+    zt::BoxAnswerer boxes;
     int nResult = -1;
     bool bFailed = false;
     {
@@ -93,7 +59,7 @@ TEST(OutOfMemory, EntryEndsQuietlyWhenItsCommanderCannotBeMade)
         nResult = ZorvelMain(GetModuleHandleW(NULL), cmd.data());
         bFailed = fail.Failed();
     }
-    int nBoxes = boxes.Stop();
+    int nBoxes = (int)boxes.Stop().size();
 
     ASSERT_TRUE(bFailed) << "the entry made no allocation (another Zorvel holds the mutex?)";
     EXPECT_EQ(0, nResult);

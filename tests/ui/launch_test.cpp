@@ -74,44 +74,6 @@ BOOL WINAPI RecordAllowForeground(DWORD nPid)
     return TRUE;
 }
 
-// Answers every message box of this process with OK (a real key press) while it lives, and keeps
-// their texts: a box that should not come fails the test instead of hanging it.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-        : m_thread([this] {
-              zt::WaitUntil(60000, [this] {
-                  HWND hBox = zt::FindMessageBox(GetCurrentProcessId());
-                  if (hBox != NULL)
-                  {
-                      m_texts.push_back(zt::MessageBoxText(hBox));
-                      SetForegroundWindow(hBox);
-                      zt::WaitUntil(3000, [&] { return GetForegroundWindow() == hBox; });
-                      zt::PressKey(VK_RETURN);
-                      if (!zt::WaitUntil(3000, [&] { return !IsWindow(hBox); }))
-                          PostMessageW(hBox, WM_COMMAND, IDOK, 0);
-                  }
-                  return m_bStop.load();
-              });
-          })
-    {
-    }
-    ~BoxAnswerer() { Stop(); }
-    // The texts of the boxes answered so far; the answerer stops.
-    const std::vector<std::wstring>& Stop()
-    {
-        m_bStop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_texts;
-    }
-private:
-    std::atomic<bool> m_bStop{false};
-    std::vector<std::wstring> m_texts;
-    std::thread m_thread;
-};
-
 class LaunchTest : public ::testing::Test
 {
 protected:
@@ -189,7 +151,7 @@ TEST_P(ElevationTest, AProgramThatAsksForElevationStartsThroughTheShell)
     const ElevationCase& c = GetParam();
     m_rec.nCreateError = ERROR_ELEVATION_REQUIRED;
     CFileGroup* pGroup = AddGroup({L"a.txt", L"b.txt"}, Stub(), L"-p", c.nMode);
-    BoxAnswerer boxes;
+    zt::BoxAnswerer boxes;
     int nStarted = 0;
     HANDLE hProcess = m_pCommander->ExecuteAll(&nStarted);
     EXPECT_EQ(std::vector<std::wstring>{}, boxes.Stop()) << "no message: the program started";
@@ -237,7 +199,7 @@ TEST_F(LaunchTest, ARefusedElevationStopsTheGroupWithoutAMessage)
     m_rec.nCreateError = ERROR_ELEVATION_REQUIRED;
     m_rec.nShellError = ERROR_CANCELLED;
     CFileGroup* pGroup = AddGroup({L"a.txt", L"b.txt", L"c.txt"}, Stub());
-    BoxAnswerer boxes;
+    zt::BoxAnswerer boxes;
     int nStarted = 0;
     EXPECT_EQ(nullptr, m_pCommander->ExecuteAll(&nStarted));
     EXPECT_EQ(std::vector<std::wstring>{}, boxes.Stop());
@@ -253,7 +215,7 @@ TEST_F(LaunchTest, AProgramThatDoesNotStartIsReportedOnceForItsGroup)
     m_rec.nCreateError = ERROR_FILE_NOT_FOUND;
     const std::wstring sEditor = m_dir.File(L"gone.exe");
     AddGroup({L"a.txt", L"b.txt", L"c.txt"}, sEditor);
-    BoxAnswerer answerer;
+    zt::BoxAnswerer answerer;
     int nStarted = 0;
     EXPECT_EQ(nullptr, m_pCommander->ExecuteAll(&nStarted));
     std::vector<std::wstring> boxes = answerer.Stop();
